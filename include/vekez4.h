@@ -1,0 +1,78 @@
+/* vekez4: cyclic-redundancy checks for x86-64.
+ *
+ * Every CRC is the plain polynomial remainder: data enter most-significant bit
+ * first, byte 0 first, with no reflection and no final XOR.  Every function is
+ * stateless, may run on any number of threads at once, and returns a status;
+ * on an error (negative status) nothing is written through any out-pointer.
+ */
+#ifndef VEKEZ4_H
+#define VEKEZ4_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(VEK_BUILDING_LIBRARY)
+#    define VEK_API __declspec(dllexport)
+#  else
+#    define VEK_API __declspec(dllimport)
+#  endif
+#  define VEK_CALL __stdcall
+#else
+#  if defined(VEK_BUILDING_LIBRARY)
+#    define VEK_API __attribute__((visibility("default")))
+#  else
+#    define VEK_API
+#  endif
+#  define VEK_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t vekStatus;
+
+enum {
+    vekStatusOk = 0,
+    vekStatusNoOptPolyWarning = 53, /* computed bit by bit: no constant record for this polynomial */
+    vekStatusPolyMismatch = -5,     /* the record was prepared for another polynomial */
+    vekStatusBadLength = -6,        /* length (bytes or bits) below 1 */
+    vekStatusNullPointer = -8,      /* a required pointer is null */
+    vekStatusBadBitOffset = -32,    /* a bit offset is negative */
+    vekStatusBadPolyDegree = -228   /* polynomial degree is not 8, 16, 24 or 32 */
+};
+
+typedef struct {
+    int32_t major;
+    int32_t minor;
+    int32_t update;
+    int32_t revision;
+    char targetCode[4];
+    const char* name;
+    const char* version;
+    const char* buildDate;
+} vekLibVersion;
+
+/* Folding constants of one polynomial of degree d (s = 32 - d, P' = poly << s).
+ * mu = floor(x^64 / P'); k[i] = x^(e_i) mod P' with e = 64, 96, 160, ..., 1056,
+ * 2016, 2080.  Fill it with veksGenCRCOptPoly_8u; veksCRC_8u checks only poly. */
+typedef struct {
+    uint64_t poly;
+    uint64_t mu;
+    uint32_t k[19];
+} vekCRCOptPoly;
+
+VEK_API const vekLibVersion* VEK_CALL vekeGetLibVersion(void);
+
+/* Byte-aligned fixed CRCs: CRC16 (0x11023), CRC24a (0x1864CFB), CRC24b
+ * (0x1800063), CRC24c (0x1B2B117) of len bytes, right-aligned in *pCRC. */
+VEK_API vekStatus VEK_CALL veksCRC16_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
+VEK_API vekStatus VEK_CALL veksCRC24a_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
+VEK_API vekStatus VEK_CALL veksCRC24b_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
+VEK_API vekStatus VEK_CALL veksCRC24c_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VEKEZ4_H */

@@ -1,0 +1,46 @@
+// Byte-aligned fixed CRCs: argument checks and path choice.
+#include "common/bitwise.h"
+#include "core/dispatch.h"
+#include "crc_fixed/members.h"
+#include "vekcore.h"
+#include "vekez4.h"
+
+namespace vek {
+namespace {
+
+// Up to 16 bytes the bit-serial loop is cheap enough that neither the feature
+// query nor the folding setup pays off; the folding engine needs more than one
+// block anyway.
+constexpr int32_t kFoldMinLen = 17;
+
+vekStatus crc_8u(const FixedMember& m, const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+    if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
+    if (len < 1) return vekStatusBadLength;
+    uint32_t crc;
+    if (len >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
+        crc = kernels().fixedFold(m, pSrc, len, pSrc, pSrc + (len - 16));
+    else
+        crc = static_cast<uint32_t>(bitwise_update(0, pSrc, static_cast<std::size_t>(len), m.poly, m.width));
+    *pCRC = crc;
+    return vekStatusOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+extern "C" {
+
+VEK_API vekStatus VEK_CALL veksCRC16_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+    return vek::crc_8u(vek::kCrc16, pSrc, len, pCRC);
+}
+VEK_API vekStatus VEK_CALL veksCRC24a_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+    return vek::crc_8u(vek::kCrc24a, pSrc, len, pCRC);
+}
+VEK_API vekStatus VEK_CALL veksCRC24b_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+    return vek::crc_8u(vek::kCrc24b, pSrc, len, pCRC);
+}
+VEK_API vekStatus VEK_CALL veksCRC24c_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+    return vek::crc_8u(vek::kCrc24c, pSrc, len, pCRC);
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// The carry-less kernels of every instruction-set build, from this one source.
+//
+// CMake compiles this file once per build, with VEK_ISA_NS naming the build's
+// namespace and with that build's flags only (the rest of the library is plain
+// x86-64):
+//   isa_baseline        -msse4.1 -mpclmul: x86-64 processors without the
+//                       AVX-512 base; no EVEX-encoded instruction may appear
+//                       (tests/check_isa.sh disassembles the object);
+//   isa_avx512          AVX-512 F/CD/BW/DQ/VL, PCLMULQDQ, AVX2, BMI2: the
+//                       128-bit kernels with ternary logic and masked loads;
+//   isa_avx512_vpclmul  the same plus VPCLMULQDQ: only the 512-bit kernels, so
+//                       the 128-bit ones never depend on that extension.
+// Everything the kernels share has internal linkage inside the build's
+// namespace, and nothing is optimised across objects, so no build can end up
+// calling another build's copy of a helper.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "crc_fixed/members.h"
+#include "vekez4.h"
+
+#ifndef VEK_ISA_NS
+#error "compile once per build with -DVEK_ISA_NS=<namespace>"
+#endif
+
+namespace vek::VEK_ISA_NS {
+
+#include "common/clmul.inc"
+#include "crc_fixed/fold_engine.inc"
+#include "isa/kernel_api.inc"
+
+#if !defined(__VPCLMULQDQ__)
+
+uint32_t ownCRCFixedFold_8u(const FixedMember& m, const uint8_t* src, int32_t n, const uint8_t* first,
+                            const uint8_t* last) {
+    return fixed_fold_engine(m, src, n, first, last);
+}
+
+#endif
+
+}  // namespace vek::VEK_ISA_NS

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# check_module.sh LIBVEKEZ4 LIBVEKCORE HEADER
+# The module exports exactly the functions the public header declares, has a
+# SONAME, and imports nothing but ownGetFeature beyond the C/C++ runtime.
+set -euo pipefail
+so=$1 core=$2 header=$3
+fail=0
+
+want=$(grep -oE '\b(veke|veks)[A-Za-z0-9_]+\s*\(' "$header" | tr -d '( ' | sort -u)
+have=$(nm -D --defined-only "$so" | awk '$2 ~ /^[TtWwDdBbRr]$/ {print $3}' | sed 's/@.*//' | sort -u)
+if [ "$want" != "$have" ]; then
+  echo "exported symbols differ from the header's functions:"
+  diff <(echo "$want") <(echo "$have") || true
+  fail=1
+fi
+
+soname=$(objdump -p "$so" | awk '$1 == "SONAME" {print $2}')
+[ "$soname" = "libvekez4.so.2026" ] || { echo "SONAME is '$soname'"; fail=1; }
+
+# Undefined dynamic symbols: ownGetFeature, plus the C/C++ runtime (glibc,
+# libstdc++, libgcc, and the sanitizer runtimes in sanitizer builds).
+bad=$(nm -D --undefined-only "$so" | awk '{print $NF}' | while read -r sym; do
+  base=${sym%%@*}; ver=${sym#*@}; [ "$ver" = "$sym" ] && ver=""
+  case "$base" in ownGetFeature) continue ;; esac
+  case "$ver" in *GLIBC_*|*GLIBCXX_*|*CXXABI_*|*GCC_*) continue ;; esac
+  case "$base" in _ITM_*|__gmon_start__|__cxa_finalize|__asan*|__ubsan*|__sanitizer*|__lsan*) continue ;; esac
+  echo "$sym"
+done)
+if [ -n "$bad" ]; then
+  echo "unexpected imports:"; echo "$bad"; fail=1
+fi
+needed=$(objdump -p "$so" | awk '$1 == "NEEDED" {print $2}')
+echo "$needed" | grep -qx 'libvekcore.so.2026' || { echo "does not link libvekcore: $needed"; fail=1; }
+
+core_have=$(nm -D --defined-only "$core" | awk '$2 ~ /^[TtWw]$/ {print $3}' | sed 's/@.*//' | sort -u)
+[ "$core_have" = "ownGetFeature" ] || { echo "vekcore exports: $core_have"; fail=1; }
+
+[ $fail = 0 ] && echo "module surface ok: $(echo "$have" | wc -l) exports"
+exit $fail

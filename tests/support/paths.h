@@ -1,0 +1,36 @@
+// Every path the library can take on one machine: each instruction-set build
+// forced in turn, with the feature query answering yes and no.  A build the
+// processor cannot run is skipped visibly (GTEST_SKIP names it).
+#ifndef VEKTEST_PATHS_H
+#define VEKTEST_PATHS_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "support/feature_double.h"
+
+namespace vektest {
+
+struct PathCase {
+    vek::Build build;
+    bool feature;  // what ownGetFeature answers for every mask
+};
+
+std::vector<PathCase> all_paths();
+std::string path_name(const testing::TestParamInfo<PathCase>& info);
+const char* build_name(vek::Build b);
+
+// Fixture for tests parameterised by path: forces the build and the answers,
+// and restores both afterwards.
+class PathTest : public testing::TestWithParam<PathCase> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace vektest
+
+#endif

@@ -1,0 +1,52 @@
+// The independent reference every path is compared with: polynomial long
+// division one bit at a time over an augmented message, written without any
+// of the library's code or constants.
+#ifndef VEKTEST_REFERENCE_H
+#define VEKTEST_REFERENCE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vektest {
+
+inline int ref_degree(uint64_t poly) {
+    int d = -1;
+    for (int i = 0; i < 64; ++i)
+        if ((poly >> i) & 1) d = i;
+    return d;
+}
+
+// Remainder modulo poly (degree d) of a polynomial fed bit by bit from its
+// highest coefficient: shift the bit in, subtract poly when x^d appears.
+struct LongDivision {
+    uint64_t poly;
+    int d;
+    uint64_t rem = 0;
+    void bit(unsigned b) {
+        rem = (rem << 1) | (b & 1);
+        if ((rem >> d) & 1) rem ^= poly;
+    }
+    void byte(uint8_t v) {
+        for (int i = 7; i >= 0; --i) bit(v >> i);
+    }
+    void zeros(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) bit(0);
+    }
+};
+
+// (init * x^(8n) + M(x) * x^d) mod P, M the n bytes read most significant bit
+// first; the low d bits of init take part.
+inline uint32_t ref_crc(const uint8_t* p, std::size_t n, uint64_t poly, uint32_t init = 0) {
+    const int d = ref_degree(poly);
+    LongDivision msg{poly, d};
+    for (std::size_t i = 0; i < n; ++i) msg.byte(p[i]);
+    msg.zeros(static_cast<std::size_t>(d));
+    LongDivision pre{poly, d};
+    for (int i = d - 1; i >= 0; --i) pre.bit(static_cast<unsigned>(init >> i));
+    pre.zeros(8 * n);
+    return static_cast<uint32_t>(msg.rem ^ pre.rem);
+}
+
+}  // namespace vektest
+
+#endif

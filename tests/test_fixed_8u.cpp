@@ -1,0 +1,178 @@
+// Byte-aligned fixed CRCs: statuses and check order, check values, and every
+// path against the independent reference.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "crc_fixed/members.h"
+#include "support/feature_double.h"
+#include "support/guarded.h"
+#include "support/paths.h"
+#include "support/reference.h"
+#include "vekcore.h"
+#include "vekez4.h"
+
+namespace {
+
+using vektest::PathTest;
+
+struct Member {
+    const char* name;
+    vekStatus (*fn)(const uint8_t*, int32_t, uint32_t*);
+    uint64_t poly;
+    int width;
+    uint32_t check;  // CRC of "123456789"
+};
+
+const Member kMembers[] = {
+    {"CRC16", veksCRC16_8u, 0x11023, 16, 0x9867},
+    {"CRC24a", veksCRC24a_8u, 0x1864CFB, 24, 0xCDE703},
+    {"CRC24b", veksCRC24b_8u, 0x1800063, 24, 0x23EF52},
+    {"CRC24c", veksCRC24c_8u, 0x1B2B117, 24, 0xF48279},
+};
+
+const uint8_t kDigits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+TEST(FixedStatus, ChecksInOrderAndWriteNothing) {
+    const uint8_t byte = 0;
+    for (const Member& m : kMembers) {
+        SCOPED_TRACE(m.name);
+        uint32_t out = kUntouched;
+        EXPECT_EQ(m.fn(nullptr, 0, &out), vekStatusNullPointer);  // pointers before the length
+        EXPECT_EQ(m.fn(nullptr, 5, &out), vekStatusNullPointer);
+        EXPECT_EQ(m.fn(&byte, 1, nullptr), vekStatusNullPointer);
+        EXPECT_EQ(m.fn(&byte, 0, &out), vekStatusBadLength);
+        EXPECT_EQ(m.fn(&byte, -1, &out), vekStatusBadLength);
+        EXPECT_EQ(m.fn(&byte, INT32_MIN, &out), vekStatusBadLength);
+        EXPECT_EQ(out, kUntouched);
+    }
+}
+
+TEST(FixedStatus, ShortMessagesDoNotAskTheFeatureQuery) {
+    std::vector<uint8_t> msg(17, 0x5A);
+    for (const Member& m : kMembers) {
+        vektest::reset_counts();
+        uint32_t out;
+        ASSERT_EQ(m.fn(msg.data(), 16, &out), vekStatusOk);
+        EXPECT_EQ(vektest::query_count(vekCpuClmul), 0u);
+        ASSERT_EQ(m.fn(msg.data(), 17, &out), vekStatusOk);
+        EXPECT_EQ(vektest::query_count(vekCpuClmul), 1u);
+        EXPECT_EQ(vektest::query_count(vekCpuVpclmul), 0u);
+    }
+}
+
+TEST(FixedConstants, GeneratorGivesThePublishedValues) {
+    struct Row {
+        const vek::FixedMember& m;
+        uint64_t pprime, mu;
+        uint32_t k512, k576, k128, k192, k96, k64;
+    };
+    const Row rows[] = {
+        {vek::kCrc16, 0x110230000, 0x111323677, 0x5CED0000, 0x58DF0000, 0xB3650000, 0xEA080000, 0x954E0000,
+         0xE4790000},
+        {vek::kCrc24a, 0x1864CFB00, 0x1F845FE24, 0x467D2400, 0x1F428700, 0x64E4D700, 0x2C8C9D00, 0xFD7E0C00,
+         0xD9FE8C00},
+        {vek::kCrc24b, 0x180006300, 0x1FFFF83FF, 0xA0660100, 0xB5015B00, 0x80140500, 0x42000100, 0x09000200,
+         0x90042100},
+        {vek::kCrc24c, 0x1B2B11700, 0x1C52CDCAD, 0x74665600, 0x1C70EC00, 0x6CCC8E00, 0x8CFA5500, 0x13979900,
+         0x74809300},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.m.pprime, r.pprime);
+        EXPECT_EQ(r.m.mu, r.mu);
+        EXPECT_EQ(r.m.k512, r.k512);
+        EXPECT_EQ(r.m.k576, r.k576);
+        EXPECT_EQ(r.m.k128, r.k128);
+        EXPECT_EQ(r.m.k192, r.k192);
+        EXPECT_EQ(r.m.k96, r.k96);
+        EXPECT_EQ(r.m.k64, r.k64);
+    }
+}
+
+class FixedPaths : public PathTest {};
+
+TEST_P(FixedPaths, CheckValues) {
+    for (const Member& m : kMembers) {
+        uint32_t out = kUntouched;
+        ASSERT_EQ(m.fn(kDigits, 9, &out), vekStatusOk);
+        EXPECT_EQ(out, m.check) << m.name;
+    }
+}
+
+// Every length 1..600 covers the path switch at 16/17, the single-lane loop,
+// four lanes from 129, four-lane passes from 176, every tail length and every
+// count of bytes the four-lane loop leaves (48..111).
+TEST_P(FixedPaths, MatchesReferenceAtEveryLengthAndAlignment) {
+    std::mt19937 rng(1234);
+    std::vector<uint8_t> buf(600 + 64);
+    for (auto& b : buf) b = static_cast<uint8_t>(rng());
+    for (const Member& m : kMembers) {
+        for (int len = 1; len <= 600; ++len) {
+            const std::size_t off = rng() % 64;
+            uint32_t out = kUntouched;
+            ASSERT_EQ(m.fn(buf.data() + off, len, &out), vekStatusOk);
+            ASSERT_EQ(out, vektest::ref_crc(buf.data() + off, len, m.poly)) << m.name << " len " << len;
+            ASSERT_EQ(out >> m.width, 0u);
+        }
+    }
+}
+
+TEST_P(FixedPaths, MatchesReferenceOnLongMessages) {
+    std::mt19937 rng(99);
+    for (int iter = 0; iter < 6; ++iter) {
+        const int len = 601 + static_cast<int>(rng() % 9000);
+        std::vector<uint8_t> buf(len + 1);
+        for (auto& b : buf) b = static_cast<uint8_t>(rng());
+        for (const Member& m : kMembers) {
+            uint32_t out;
+            ASSERT_EQ(m.fn(buf.data() + 1, len, &out), vekStatusOk);
+            ASSERT_EQ(out, vektest::ref_crc(buf.data() + 1, len, m.poly)) << m.name << " len " << len;
+        }
+    }
+}
+
+TEST_P(FixedPaths, AppendedCrcGivesZeroAndZerosGiveZero) {
+    std::mt19937 rng(7);
+    for (int len : {1, 16, 17, 100, 129, 176, 1000}) {
+        std::vector<uint8_t> buf(len + 3);
+        for (auto& b : buf) b = static_cast<uint8_t>(rng());
+        for (const Member& m : kMembers) {
+            uint32_t crc;
+            ASSERT_EQ(m.fn(buf.data(), len, &crc), vekStatusOk);
+            const int nbytes = m.width / 8;
+            for (int i = 0; i < nbytes; ++i) buf[len + i] = static_cast<uint8_t>(crc >> (8 * (nbytes - 1 - i)));
+            uint32_t again = kUntouched;
+            ASSERT_EQ(m.fn(buf.data(), len + nbytes, &again), vekStatusOk);
+            EXPECT_EQ(again, 0u) << m.name << " len " << len;
+
+            std::vector<uint8_t> zeros(len, 0);
+            ASSERT_EQ(m.fn(zeros.data(), len, &again), vekStatusOk);
+            EXPECT_EQ(again, 0u);
+        }
+    }
+}
+
+// No load may leave the caller's bytes: messages flush against an unreadable
+// page on either side.
+TEST_P(FixedPaths, StaysInsideTheBuffer) {
+    vektest::GuardedRegion region(8192);
+    std::mt19937 rng(5);
+    uint8_t* base = region.at_start(0);
+    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
+    region.read_only();
+    for (const Member& m : kMembers) {
+        for (int len = 1; len <= 300; ++len) {
+            uint32_t a, b;
+            ASSERT_EQ(m.fn(region.at_end(len), len, &a), vekStatusOk);
+            ASSERT_EQ(m.fn(region.at_start(len), len, &b), vekStatusOk);
+            ASSERT_EQ(a, vektest::ref_crc(region.at_end(len), len, m.poly));
+            ASSERT_EQ(b, vektest::ref_crc(region.at_start(len), len, m.poly));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, FixedPaths, testing::ValuesIn(vektest::all_paths()), vektest::path_name);
+
+}  // namespace
