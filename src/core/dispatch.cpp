@@ -20,25 +20,33 @@ namespace {
 constexpr KernelTable kPortable = {
     "portable",
     isa_portable::ownCRCFixedFold_8u,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
+    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
 
 constexpr KernelTable kBaseline = {
     "baseline",
     isa_baseline::ownCRCFixedFold_8u,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
+    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
 
 constexpr KernelTable kAvx512 = {
     "avx512",
     isa_avx512::ownCRCFixedFold_8u,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
+    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
 
 constexpr KernelTable kAvx512Vpclmul = {
     "avx512_vpclmul",
     isa_avx512::ownCRCFixedFold_8u,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
+    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
 
 bool can_run(Build b, const vekcore::CpuFeatures& f) {

@@ -8,6 +8,7 @@
 
 #include "common/bitwise.h"
 #include "crc_fixed/members.h"
+#include "crc_generic/bitwise_kernel.h"
 
 namespace vek::isa_portable {
 
@@ -21,6 +22,16 @@ uint32_t ownCRCFixedFold_8u(const FixedMember& m, const uint8_t* src, int32_t n,
     r = bitwise_update(r, src + 16, tail_start - 16, m.poly, m.width);
     r = bitwise_update(r, last + (tail_start - (len - 16)), len - tail_start, m.poly, m.width);
     return static_cast<uint32_t>(r);
+}
+
+void ownCRCFold_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly* pOptPoly,
+                   uint32_t* pCRC) {
+    ownCRCBitwise_8u(pSrc, len, pOptPoly->poly, init, pCRC);
+}
+
+void ownCRC18BB7Fold_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
+                        uint32_t* pCRC) {
+    ownCRCBitwise_8u(pSrc, len, 0x18BB7, init, pCRC);
 }
 
 }  // namespace vek::isa_portable
