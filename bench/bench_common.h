@@ -1,6 +1,9 @@
 // Shared pieces of the benchmark programs: message buffers and a bytes-per-
-// cycle counter read off the time-stamp counter (the core cycle counters are
-// not available on every machine; the TSC runs at the nominal clock).
+// cycle counter.  The core cycle counters are not available on every machine
+// (virtual machines often hide them), and the time-stamp counter runs at the
+// nominal clock, not the core's, so the core clock is calibrated once against
+// the TSC with a chain of dependent additions (one cycle each on any x86-64
+// core of the last fifteen years).
 #ifndef VEKBENCH_COMMON_H
 #define VEKBENCH_COMMON_H
 
@@ -20,6 +23,26 @@ inline std::vector<uint8_t> random_bytes(std::size_t n, uint32_t seed = 1) {
     return v;
 }
 
+// Core cycles per TSC tick, measured once per process.
+inline double core_cycles_per_tick() {
+    static const double ratio = [] {
+        double best = 0;
+        for (int rep = 0; rep < 3; ++rep) {
+            uint64_t n = 200000000, x = 0;
+            const uint64_t t0 = __rdtsc();
+            __asm__ volatile(
+                "1: addq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\t"
+                "subq $4, %1\n\tjnz 1b"
+                : "+r"(x), "+r"(n));
+            const uint64_t t1 = __rdtsc();
+            const double r = 200000000.0 / static_cast<double>(t1 - t0);
+            if (r > best) best = r;  // interruptions only make a run look slower
+        }
+        return best;
+    }();
+    return ratio;
+}
+
 // Runs body() for every iteration and reports bytes/s and bytes per TSC cycle.
 template <class Body>
 void run_timed(benchmark::State& state, std::size_t bytes_per_iter, Body&& body) {
@@ -28,7 +51,8 @@ void run_timed(benchmark::State& state, std::size_t bytes_per_iter, Body&& body)
     const uint64_t t1 = __rdtsc();
     const double bytes = static_cast<double>(bytes_per_iter) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["B/cycle"] = t1 > t0 ? bytes / static_cast<double>(t1 - t0) : 0.0;
+    const double cycles = static_cast<double>(t1 - t0) * core_cycles_per_tick();
+    state.counters["B/cycle"] = cycles > 0 ? bytes / cycles : 0.0;
 }
 
 }  // namespace vekbench

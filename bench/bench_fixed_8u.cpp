@@ -1,0 +1,64 @@
+// Byte-aligned fixed CRCs through the exports: every instruction-set build
+// this processor runs, with the carry-less feature reported and not.
+#include <string>
+
+#include "bench_common.h"
+#include "core/dispatch.h"
+#include "support/feature_double.h"
+#include "vekcore.h"
+#include "vekez4.h"
+
+namespace {
+
+using Fn = vekStatus(VEK_CALL*)(const uint8_t*, int32_t, uint32_t*);
+
+void crc_8u(benchmark::State& state, Fn fn, vek::Build build, bool feature) {
+    const auto len = static_cast<std::size_t>(state.range(0));
+    const auto msg = vekbench::random_bytes(len);
+    vek::force_build_for_testing(build);
+    vektest::set_answer(vekCpuClmul, feature ? vektest::Answer::yes : vektest::Answer::no);
+    uint32_t crc = 0;
+    vekbench::run_timed(state, len, [&] {
+        fn(msg.data(), static_cast<int32_t>(len), &crc);
+        benchmark::DoNotOptimize(crc);
+    });
+    vektest::reset_answers();
+    vek::reset_build_for_testing();
+}
+
+const char* name_of(vek::Build b) {
+    switch (b) {
+        case vek::Build::portable: return "portable";
+        case vek::Build::baseline: return "baseline";
+        case vek::Build::avx512: return "avx512";
+        case vek::Build::avx512_vpclmul: return "avx512_vpclmul";
+    }
+    return "?";
+}
+
+// The avx512_vpclmul build runs the avx512 build's fixed kernels, so it is
+// not measured separately.
+const int kRegistered = [] {
+    const struct {
+        const char* name;
+        Fn fn;
+    } members[] = {{"CRC16", veksCRC16_8u}, {"CRC24a", veksCRC24a_8u}, {"CRC24b", veksCRC24b_8u},
+                   {"CRC24c", veksCRC24c_8u}};
+    for (vek::Build b : {vek::Build::portable, vek::Build::baseline, vek::Build::avx512}) {
+        if (vek::kernels_for(b) == nullptr) continue;
+        for (bool feature : {true, false}) {
+            if (b == vek::Build::portable && !feature) continue;  // the same bit-serial loop
+            for (const auto& m : members) {
+                const std::string name = std::string(m.name) + "_8u/" + name_of(b) + (feature ? "/clmul" : "/serial");
+                auto* bm = benchmark::RegisterBenchmark(name.c_str(), crc_8u, m.fn, b, feature);
+                if (m.fn == veksCRC24a_8u)
+                    bm->RangeMultiplier(4)->Range(16, 1 << 20);
+                else
+                    bm->Arg(4096);
+            }
+        }
+    }
+    return 0;
+}();
+
+}  // namespace
