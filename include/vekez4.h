@@ -92,6 +92,17 @@ VEK_API vekStatus VEK_CALL veksCRC24b_1u(const uint8_t* pSrc, int32_t srcBitOffs
 VEK_API vekStatus VEK_CALL veksCRC24c_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                          int32_t dstBitOffset, int32_t bitLen);
 
+/* Generic CRC of len bytes for poly (degree 8, 16, 24 or 32, leading term
+ * included), register preset to the low d bits of init; the remainder lands in
+ * the low d bits of *pCRC.  pOptPoly is optional: the built-in polynomials
+ * (0x11023, 0x11021, 0x18BB7, 0x1864CFB, 0x1800063, 0x1B2B117, 0x104C11DB7)
+ * never read it; for any other polynomial a record from veksGenCRCOptPoly_8u
+ * gives the fast path, and none gives the bit-serial one with status 53. */
+VEK_API vekStatus VEK_CALL veksCRC_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
+                                      uint32_t init, uint32_t* pCRC);
+/* Fills *pOptPoly (poly, mu, k; no other byte) for poly of degree 8, 16, 24 or 32. */
+VEK_API vekStatus VEK_CALL veksGenCRCOptPoly_8u(uint64_t poly, vekCRCOptPoly* pOptPoly);
+
 #ifdef __cplusplus
 }
 #endif

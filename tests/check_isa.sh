@@ -9,12 +9,14 @@ base=$1 avx=$2 so=$3
 fail=0
 evex='zmm|%k[0-7]|vpternlog|[xy]mm(1[6-9]|2[0-9]|3[01])|\{1to'
 
-if objdump -d --no-show-raw-insn "$base" | grep -E -q "$evex"; then
+# grep reads all its input (no -q): under pipefail an early exit would make
+# objdump die of SIGPIPE and turn a match into a failed pipeline.
+if objdump -d --no-show-raw-insn "$base" | grep -E "$evex" >/dev/null; then
   echo "baseline build contains EVEX instructions:"
   objdump -d --no-show-raw-insn "$base" | grep -E "$evex" | head
   fail=1
 fi
-if ! objdump -d --no-show-raw-insn "$avx" | grep -q vpternlogq; then
+if ! objdump -d --no-show-raw-insn "$avx" | grep vpternlogq >/dev/null; then
   echo "AVX-512 build does not use vpternlogq"; fail=1
 fi
 

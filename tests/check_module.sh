@@ -1,16 +1,41 @@
 #!/usr/bin/env bash
 # check_module.sh LIBVEKEZ4 LIBVEKCORE HEADER
-# The module exports exactly the functions the public header declares, has a
-# SONAME, and imports nothing but ownGetFeature beyond the C/C++ runtime.
+# The module exports exactly the expected functions, the public header declares
+# exactly those, the module has a SONAME, and it imports nothing but
+# ownGetFeature beyond the C/C++ runtime.
 set -euo pipefail
 so=$1 core=$2 header=$3
 fail=0
 
+export LC_ALL=C
+
+# The exports, by name: the module must export exactly these, and the header
+# must declare exactly these.
+expected=$(sort -u <<'EOF'
+vekeGetLibVersion
+veksCRC16_1u
+veksCRC16_8u
+veksCRC24a_1u
+veksCRC24a_8u
+veksCRC24b_1u
+veksCRC24b_8u
+veksCRC24c_1u
+veksCRC24c_8u
+veksCRC_8u
+veksGenCRCOptPoly_8u
+EOF
+)
+
 want=$(grep -oE '\b(veke|veks)[A-Za-z0-9_]+\s*\(' "$header" | tr -d '( ' | sort -u)
 have=$(nm -D --defined-only "$so" | awk '$2 ~ /^[TtWwDdBbRr]$/ {print $3}' | sed 's/@.*//' | sort -u)
-if [ "$want" != "$have" ]; then
-  echo "exported symbols differ from the header's functions:"
-  diff <(echo "$want") <(echo "$have") || true
+if [ "$want" != "$expected" ]; then
+  echo "the header's functions differ from the expected exports:"
+  diff <(echo "$expected") <(echo "$want") || true
+  fail=1
+fi
+if [ "$have" != "$expected" ]; then
+  echo "exported symbols differ from the expected exports:"
+  diff <(echo "$expected") <(echo "$have") || true
   fail=1
 fi
 

@@ -14,6 +14,9 @@ namespace isa_baseline {
 namespace isa_avx512 {
 #include "isa/kernel_api.inc"
 }
+namespace isa_avx512_vpclmul {
+#include "isa/kernel_api.inc"
+}
 
 namespace {
 
@@ -29,24 +32,24 @@ constexpr KernelTable kBaseline = {
     "baseline",
     isa_baseline::ownCRCFixedFold_8u,
     isa_baseline::ownCRCFixedShort_8u,
-    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
-    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
+    isa_baseline::ownCRCFold128_8u, isa_baseline::ownCRCFold128_8u,
+    isa_baseline::ownCRC18BB7Fold128_8u, isa_baseline::ownCRC18BB7Fold128_8u,
 };
 
 constexpr KernelTable kAvx512 = {
     "avx512",
     isa_avx512::ownCRCFixedFold_8u,
     isa_avx512::ownCRCFixedShort_8u,
-    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
-    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
+    isa_avx512::ownCRCFold128_8u, isa_avx512::ownCRCFold128_8u,
+    isa_avx512::ownCRC18BB7Fold128_8u, isa_avx512::ownCRC18BB7Fold128_8u,
 };
 
 constexpr KernelTable kAvx512Vpclmul = {
     "avx512_vpclmul",
     isa_avx512::ownCRCFixedFold_8u,
     isa_avx512::ownCRCFixedShort_8u,
-    isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
-    isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
+    isa_avx512::ownCRCFold128_8u, isa_avx512_vpclmul::ownCRCFold512_8u,
+    isa_avx512::ownCRC18BB7Fold128_8u, isa_avx512_vpclmul::ownCRC18BB7Fold512_8u,
 };
 
 bool can_run(Build b, const vekcore::CpuFeatures& f) {

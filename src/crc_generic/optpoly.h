@@ -2,6 +2,7 @@
 #ifndef VEK_CRC_GENERIC_OPTPOLY_H
 #define VEK_CRC_GENERIC_OPTPOLY_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/constants.h"
@@ -17,16 +18,28 @@ namespace vek {
 inline constexpr uint32_t kOptPolyExponents[19] = {64,  96,  160, 224, 288, 352, 416,  480,  544, 608,
                                                    672, 736, 800, 864, 928, 992, 1056, 2016, 2080};
 
-// The record for poly (degree 8, 16, 24 or 32), exactly as the run-time
-// generator fills it.
-constexpr vekCRCOptPoly make_opt_poly(uint64_t poly) {
-    vekCRCOptPoly r{};
+// Fills the three fields of `r` for poly (degree 8, 16, 24 or 32), in the
+// order poly, mu, k[0..18], and touches no other byte of the record: the one
+// generator behind the export veksGenCRCOptPoly_8u and the built-in table.
+// Bit-serial, about 13,400 register steps: each k[i] is x^(e_i) mod P' from 1.
+constexpr void fill_opt_poly(uint64_t poly, vekCRCOptPoly& r) {
     const uint32_t plo = gf2::pprime_low(poly);
     r.poly = poly;
     r.mu = gf2::barrett_mu(plo);
     for (int i = 0; i < 19; ++i) r.k[i] = gf2::xpow_mod(kOptPolyExponents[i], plo);
+}
+
+// The record for poly, as a value (for the compile-time table).
+constexpr vekCRCOptPoly make_opt_poly(uint64_t poly) {
+    vekCRCOptPoly r{};
+    fill_opt_poly(poly, r);
     return r;
 }
+
+// The public layout: natural alignment, fields in this order.
+static_assert(offsetof(vekCRCOptPoly, poly) == 0 && offsetof(vekCRCOptPoly, mu) == 8 &&
+                  offsetof(vekCRCOptPoly, k) == 16 && sizeof(vekCRCOptPoly) == 96 && alignof(vekCRCOptPoly) == 8,
+              "vekCRCOptPoly layout");
 
 // The records the generic CRC knows by polynomial (entry 2, T10-DIF, is served
 // by kernels with these constants built in).

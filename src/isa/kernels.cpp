@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "crc_fixed/members.h"
+#include "crc_generic/optpoly.h"
 #include "vekez4.h"
 
 #ifndef VEK_ISA_NS
@@ -28,6 +29,7 @@ namespace vek::VEK_ISA_NS {
 
 #include "common/clmul.inc"
 #include "crc_fixed/fold_engine.inc"
+#include "crc_generic/fold_kernels.inc"
 #include "isa/kernel_api.inc"
 
 #if !defined(__VPCLMULQDQ__)
@@ -49,6 +51,35 @@ uint32_t ownCRCFixedShort_8u(const FixedMember& m, const uint8_t* src, int32_t n
     const Vec head = _mm_and_si128(load_head(src, n), low_byte_mask(first_mask));
     const Vec v = _mm_shuffle_epi8(byte_reverse(head), shift_right_window(n));
     return fixed_reduce(m, _mm_and_si128(v, low_byte_mask(last_mask)));
+}
+
+#endif
+
+// The generic folding kernels: 128-bit lanes in the 128-bit builds, 512-bit
+// lanes in the VPCLMULQDQ build; each pair shares one body and differs only in
+// where its constants come from.
+#if !defined(__VPCLMULQDQ__)
+
+void ownCRCFold128_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
+                      uint32_t* pCRC) {
+    *pCRC = fold128_crc(pSrc, init, len, degree, RecordConstants(pOptPoly));
+}
+
+void ownCRC18BB7Fold128_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly*,
+                           uint32_t* pCRC) {
+    *pCRC = fold128_crc(pSrc, init, len, degree, T10DifConstants{});
+}
+
+#else
+
+void ownCRCFold512_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
+                      uint32_t* pCRC) {
+    *pCRC = fold512_crc(pSrc, init, len, degree, RecordConstants(pOptPoly));
+}
+
+void ownCRC18BB7Fold512_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly*,
+                           uint32_t* pCRC) {
+    *pCRC = fold512_crc(pSrc, init, len, degree, T10DifConstants{});
 }
 
 #endif

@@ -1,0 +1,98 @@
+// Generic folding kernels on CRC-32 (0x104C11DB7, the built-in record of
+// entry 6): every kernel slot of every build this processor runs, against the
+// bit-serial kernel and against libdeflate's CRC-32, a reflected CRC-32 built
+// on the same carry-less instructions (a peer of equal cost per byte).  The
+// T10-DIF kernels with built-in constants run on 0x18BB7 beside their generic
+// twin given entry 2.
+#include <libdeflate.h>
+
+#include <string>
+
+#include "bench_common.h"
+#include "core/dispatch.h"
+#include "crc_generic/bitwise_kernel.h"
+#include "crc_generic/optpoly.h"
+
+namespace {
+
+constexpr int64_t kSizes[] = {16, 64, 256, 1024, 64 << 10, 1 << 20};
+
+const char* name_of(vek::Build b) {
+    switch (b) {
+        case vek::Build::portable: return "portable";
+        case vek::Build::baseline: return "baseline";
+        case vek::Build::avx512: return "avx512";
+        case vek::Build::avx512_vpclmul: return "avx512_vpclmul";
+    }
+    return "?";
+}
+
+void kernel(benchmark::State& state, vek::GenericKernelFn fn, const vekCRCOptPoly* rec, int degree) {
+    const auto len = static_cast<std::size_t>(state.range(0));
+    const auto msg = vekbench::random_bytes(len);
+    uint32_t crc = 0;
+    vekbench::run_timed(state, len, [&] {
+        fn(msg.data(), 0xFFFFFFFF, static_cast<int32_t>(len), degree, rec, &crc);
+        benchmark::DoNotOptimize(crc);
+    });
+}
+
+void bit_serial(benchmark::State& state) {
+    const auto len = static_cast<std::size_t>(state.range(0));
+    const auto msg = vekbench::random_bytes(len);
+    uint32_t crc = 0;
+    vekbench::run_timed(state, len, [&] {
+        vek::ownCRCBitwise_8u(msg.data(), static_cast<int32_t>(len), 0x104C11DB7, 0xFFFFFFFF, &crc);
+        benchmark::DoNotOptimize(crc);
+    });
+}
+
+void libdeflate(benchmark::State& state) {
+    const auto len = static_cast<std::size_t>(state.range(0));
+    const auto msg = vekbench::random_bytes(len);
+    uint32_t crc = 0;
+    vekbench::run_timed(state, len, [&] {
+        crc = libdeflate_crc32(0, msg.data(), len);
+        benchmark::DoNotOptimize(crc);
+    });
+}
+
+void sizes(benchmark::internal::Benchmark* bm) {
+    for (int64_t n : kSizes) bm->Arg(n);
+}
+
+const int kRegistered = [] {
+    const vekCRCOptPoly* crc32 = &vek::crcOptPolyTable[6];
+    const vekCRCOptPoly* t10 = &vek::crcOptPolyTable[2];
+    sizes(benchmark::RegisterBenchmark("crc32/bit_serial", bit_serial));
+    sizes(benchmark::RegisterBenchmark("crc32/libdeflate", libdeflate));
+    // The portable build's slots are the bit-serial kernel, measured above; a
+    // 512-bit slot holding its build's 128-bit kernel is not measured twice.
+    for (vek::Build b : {vek::Build::baseline, vek::Build::avx512, vek::Build::avx512_vpclmul}) {
+        const vek::KernelTable* t = vek::kernels_for(b);
+        if (t == nullptr) continue;
+        const std::string build = name_of(b);
+        const struct {
+            const char* slot;
+            vek::GenericKernelFn fn;
+            bool wide_copy;
+        } slots[] = {{"fold128", t->fold128, false},
+                     {"fold512", t->fold512, t->fold512 == t->fold128},
+                     {"fold18BB7_128", t->fold18BB7_128, false},
+                     {"fold18BB7_512", t->fold18BB7_512, t->fold18BB7_512 == t->fold18BB7_128}};
+        for (const auto& s : slots) {
+            if (s.wide_copy) continue;
+            const bool builtin = s.fn == t->fold18BB7_128 || s.fn == t->fold18BB7_512;
+            if (!builtin)
+                sizes(benchmark::RegisterBenchmark(("crc32/" + build + "/" + s.slot).c_str(), kernel, s.fn, crc32, 32));
+            // 0x18BB7: the built-in kernels beside the generic ones given entry 2.
+            benchmark::RegisterBenchmark(("t10dif/" + build + "/" + s.slot).c_str(), kernel, s.fn,
+                                         builtin ? nullptr : t10, 16)
+                ->Arg(64)
+                ->Arg(4096);
+        }
+    }
+    return 0;
+}();
+
+}  // namespace

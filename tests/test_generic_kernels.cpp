@@ -1,0 +1,375 @@
+// Generic folding kernels: the built-in records, known answers, and every
+// kernel slot of every build this processor runs against the independent
+// reference, over the length seams, long random messages, random init values
+// (bits above the degree included), alignments and polynomials of every degree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "crc_generic/optpoly.h"
+#include "support/guarded.h"
+#include "support/paths.h"
+#include "support/reference.h"
+
+namespace {
+
+using vek::Build;
+using vek::crcOptPolyTable;
+using vek::GenericKernelFn;
+using vek::KernelTable;
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+constexpr uint64_t kT10Dif = 0x18BB7;
+
+// ---------------------------------------------------------------------------
+// The records.
+
+// x^e mod P, P of degree d, by long division.
+uint32_t ref_xpow(uint64_t poly, uint32_t e) {
+    vektest::LongDivision div{poly, vektest::ref_degree(poly)};
+    div.bit(1);
+    div.zeros(e);
+    return static_cast<uint32_t>(div.rem);
+}
+
+// floor(x^(32+d) / P).
+uint64_t ref_mu(uint64_t poly) {
+    const int d = vektest::ref_degree(poly);
+    uint64_t q = 0, r = 0;
+    for (int i = 32 + d; i >= 0; --i) {
+        r = (r << 1) | (i == 32 + d ? 1u : 0u);
+        q <<= 1;
+        if ((r >> d) & 1) {
+            r ^= poly;
+            q |= 1;
+        }
+    }
+    return q;
+}
+
+TEST(GenericRecords, BuiltInTableHoldsThePublishedValues) {
+    struct Row {
+        uint64_t poly, mu;
+        uint32_t k0, k1, k2;
+    };
+    const Row rows[7] = {
+        {0x11023, 0x111323677, 0xE4790000, 0x954E0000, 0x572B0000},
+        {0x11021, 0x111303471, 0xAA510000, 0xEB230000, 0x10E20000},
+        {0x18BB7, 0x1F65A57F8, 0x13680000, 0x2D560000, 0x06DF0000},
+        {0x1864CFB, 0x1F845FE24, 0xD9FE8C00, 0xFD7E0C00, 0xC4B14D00},
+        {0x1800063, 0x1FFFF83FF, 0x90042100, 0x09000200, 0xA1496B00},
+        {0x1B2B117, 0x1C52CDCAD, 0x74809300, 0x13979900, 0x3A08DC00},
+        {0x104C11DB7, 0x104D101DF, 0x490D678D, 0xF200AA66, 0x17D3315D},
+    };
+    for (int e = 0; e < 7; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(crcOptPolyTable[e].poly, rows[e].poly);
+        EXPECT_EQ(crcOptPolyTable[e].mu, rows[e].mu);
+        EXPECT_EQ(crcOptPolyTable[e].k[0], rows[e].k0);
+        EXPECT_EQ(crcOptPolyTable[e].k[1], rows[e].k1);
+        EXPECT_EQ(crcOptPolyTable[e].k[2], rows[e].k2);
+    }
+    EXPECT_EQ(crcOptPolyTable[6].k[17], 0x18516899u);
+    EXPECT_EQ(crcOptPolyTable[6].k[18], 0xA3DC8551u);
+
+    // Entry 2's remainders are the T10-DIF kernels' built-in constants.
+    const uint32_t t10[19] = {0x1368, 0x2D56, 0x06DF, 0x6EE3, 0xE7B5, 0xAD18, 0xA497, 0x044C, 0xE658, 0xF7F9,
+                              0x80A6, 0x1E16, 0x713C, 0xCEAE, 0xBFD6, 0x9D9D, 0x7CF5, 0xDCCF, 0x4B0B};
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(crcOptPolyTable[2].k[i], t10[i] << 16) << "k[" << i << "]";
+
+    constexpr vekCRCOptPoly r107 = vek::make_opt_poly(0x107);
+    EXPECT_EQ(r107.mu, 0x107156A16u);
+    EXPECT_EQ(r107.k[0], 0x62000000u);
+    for (uint32_t k : r107.k) EXPECT_EQ(k & 0xFFFFFF, 0u);
+    constexpr vekCRCOptPoly r100 = vek::make_opt_poly(0x100);  // x^8 alone
+    EXPECT_EQ(r100.mu, 0x100000000u);
+    for (uint32_t k : r100.k) EXPECT_EQ(k, 0u);
+}
+
+// Every field against long division, for the table and for random polynomials.
+TEST(GenericRecords, EveryConstantIsItsRemainder) {
+    std::vector<vekCRCOptPoly> recs(std::begin(crcOptPolyTable), std::end(crcOptPolyTable));
+    std::mt19937_64 rng(31);
+    for (int d : {8, 16, 24, 32})
+        for (int i = 0; i < 4; ++i) recs.push_back(vek::make_opt_poly((uint64_t{1} << d) | (rng() & ((uint64_t{1} << d) - 1))));
+    for (const vekCRCOptPoly& r : recs) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.poly);
+        const int s = 32 - vektest::ref_degree(r.poly);
+        EXPECT_EQ(r.mu, ref_mu(r.poly));
+        for (int i = 0; i < 19; ++i)
+            EXPECT_EQ(r.k[i], ref_xpow(r.poly, vek::kOptPolyExponents[i] - s) << s) << "k[" << i << "]";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The kernels.
+
+struct Slot {
+    const char* name;
+    GenericKernelFn fn;
+    bool t10_builtin;  // constants built in: only for 0x18BB7, called with a null record
+};
+
+std::vector<Slot> slots_of(const KernelTable& t) {
+    return {{"fold128", t.fold128, false},
+            {"fold512", t.fold512, false},
+            {"fold18BB7_128", t.fold18BB7_128, true},
+            {"fold18BB7_512", t.fold18BB7_512, true}};
+}
+
+bool applies(const Slot& s, uint64_t poly) { return !s.t10_builtin || poly == kT10Dif; }
+
+uint32_t run(const Slot& s, const uint8_t* p, int32_t len, uint32_t init, const vekCRCOptPoly& rec) {
+    uint32_t out = kUntouched;
+    s.fn(p, init, len, vektest::ref_degree(rec.poly), s.t10_builtin ? nullptr : &rec, &out);
+    return out;
+}
+
+// The polynomials of the differential tests: the table, and per degree a
+// random one, one without the x^0 term, and x^d alone.
+const std::vector<vekCRCOptPoly>& test_records() {
+    static const std::vector<vekCRCOptPoly> recs = [] {
+        std::vector<vekCRCOptPoly> v(std::begin(crcOptPolyTable), std::end(crcOptPolyTable));
+        std::mt19937_64 rng(2024);
+        for (int d : {8, 16, 24, 32}) {
+            const uint64_t top = uint64_t{1} << d, low = rng() & (top - 1);
+            v.push_back(vek::make_opt_poly(top | low | 1));
+            v.push_back(vek::make_opt_poly((top | low) & ~uint64_t{1}));
+            v.push_back(vek::make_opt_poly(top));
+        }
+        return v;
+    }();
+    return recs;
+}
+
+constexpr std::size_t kMaxLen = 70000;
+constexpr std::size_t kMaxOffset = 64;
+
+const std::vector<uint8_t>& random_buffer() {
+    static const std::vector<uint8_t> buf = [] {
+        std::mt19937 rng(77);
+        std::vector<uint8_t> v(kMaxLen + kMaxOffset);
+        for (auto& b : v) b = static_cast<uint8_t>(rng());
+        return v;
+    }();
+    return buf;
+}
+
+// One message of random_buffer() with its reference CRC, computed once per
+// process and shared by every build's test.
+struct Case {
+    std::size_t rec;  // index into test_records()
+    std::size_t offset;
+    int32_t len;
+    uint32_t init;  // random 32 bits: those at and above the degree must drop out
+    uint32_t expect;
+};
+
+std::vector<Case> make_cases(const std::vector<int32_t>& lens_per_record, const std::vector<int32_t>& random_lens,
+                             uint32_t seed) {
+    std::mt19937 rng(seed);
+    const auto& recs = test_records();
+    const uint8_t* buf = random_buffer().data();
+    std::vector<Case> v;
+    auto add = [&](std::size_t r, int32_t len) {
+        Case c{r, rng() % kMaxOffset, len, static_cast<uint32_t>(rng()), 0};
+        c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[r].poly, c.init);
+        v.push_back(c);
+    };
+    for (std::size_t r = 0; r < recs.size(); ++r)
+        for (int32_t len : lens_per_record) add(r, len);
+    for (int32_t len : random_lens) add(rng() % recs.size(), len);
+    return v;
+}
+
+// The lengths where the paths change: tiny/short/one block/partial step, the
+// single lane, eight lanes from 256, two and four 512-bit accumulators from
+// 256 and 512 with every tail kind, and a long message with each partial size.
+const std::vector<Case>& seam_cases() {
+    static const std::vector<Case> cases = [] {
+        std::vector<int32_t> lens;
+        for (int32_t n = 1; n <= 33; ++n) lens.push_back(n);
+        for (int32_t n : {127, 128, 129, 130, 255, 256, 383, 384, 511, 512, 767, 768, 1023, 1024}) lens.push_back(n);
+        for (int32_t n = 4097; n <= 4111; ++n) lens.push_back(n);
+        return make_cases(lens, {}, 5);
+    }();
+    return cases;
+}
+
+const std::vector<Case>& long_cases() {
+    static const std::vector<Case> cases = [] {
+        std::mt19937 rng(11);
+        std::vector<int32_t> lens;
+        for (int i = 0; i < 10; ++i) lens.push_back(1 + static_cast<int32_t>(rng() % kMaxLen));
+        return make_cases({}, lens, 6);
+    }();
+    return cases;
+}
+
+// Parameterised by build; a build this processor cannot run is skipped, by name.
+class GenericKernels : public testing::TestWithParam<Build> {
+protected:
+    void SetUp() override {
+        table_ = vek::kernels_for(GetParam());
+        if (table_ == nullptr)
+            GTEST_SKIP() << "the " << vektest::build_name(GetParam()) << " build cannot run on this processor";
+    }
+    const KernelTable* table_ = nullptr;
+};
+
+void check_cases(const KernelTable& t, const std::vector<Case>& cases) {
+    const auto& recs = test_records();
+    const uint8_t* buf = random_buffer().data();
+    for (const Slot& s : slots_of(t)) {
+        for (const Case& c : cases) {
+            const vekCRCOptPoly& rec = recs[c.rec];
+            if (!applies(s, rec.poly)) continue;
+            const uint32_t got = run(s, buf + c.offset, c.len, c.init, rec);
+            ASSERT_EQ(got, c.expect) << s.name << " poly 0x" << std::hex << rec.poly << " init 0x" << c.init
+                                     << std::dec << " len " << c.len << " offset " << c.offset;
+        }
+    }
+}
+
+TEST_P(GenericKernels, KnownAnswers) {
+    struct Answer {
+        uint64_t poly;
+        uint32_t init;
+        const char* msg;
+        int32_t len;
+        uint32_t crc;
+    };
+    const char* digits = "123456789";
+    const char zeros[3] = {0, 0, 0};
+    const Answer answers[] = {
+        {0x104C11DB7, 0xFFFFFFFF, digits, 9, 0x0376E6E7},
+        {0x104C11DB7, 0, digits, 9, 0x89A1897F},
+        {0x11021, 0xFFFF, digits, 9, 0x29B1},
+        {0x11021, 0, digits, 9, 0x31C3},
+        {0x1864CFB, 0xFFFFFF, digits, 9, 0xC3A394},
+        {0x1864CFB, 0, digits, 9, 0xCDE703},
+        {0x107, 0xFF, digits, 9, 0xFB},
+        {0x107, 0, digits, 9, 0xF4},
+        {0x18BB7, 0, digits, 9, 0xD0DB},
+        {0x11023, 0, digits, 9, 0x9867},
+        {0x1000000AF, 0, digits, 9, 0xBD0BE338},
+        // The tiny path: the whole of init takes part.
+        {0x104C11DB7, 0xFFFFFFFF, zeros, 1, 0x4E08BFB4},
+        {0x104C11DB7, 0xFFFFFFFF, zeros, 2, 0x00B7647D},
+        {0x104C11DB7, 0xFFFFFFFF, zeros, 3, 0xB7647D00},
+        {0x11021, 0xFFFF, zeros, 1, 0xE1F0},
+        {0x1864CFB, 0xFFFFFF, zeros, 1, 0x227A38},
+        {0x1864CFB, 0xFFFFFF, zeros, 2, 0xFC3CE4},
+        {0x18BB7, 0x0001, zeros, 1, 0x0100},
+        {0x18BB7, 0x0100, zeros, 1, 0x8BB7},
+    };
+    for (const Answer& a : answers) {
+        const vekCRCOptPoly rec = vek::make_opt_poly(a.poly);
+        const auto* p = reinterpret_cast<const uint8_t*>(a.msg);
+        const int d = vektest::ref_degree(a.poly);
+        ASSERT_EQ(vektest::ref_crc(p, static_cast<std::size_t>(a.len), a.poly, a.init), a.crc);
+        for (const Slot& s : slots_of(*table_)) {
+            if (!applies(s, a.poly)) continue;
+            SCOPED_TRACE(testing::Message() << s.name << " poly 0x" << std::hex << a.poly << " len " << a.len);
+            EXPECT_EQ(run(s, p, a.len, a.init, rec), a.crc);
+            // Bits of init at and above the degree drop out (degree 32 has none).
+            if (d < 32) {
+                EXPECT_EQ(run(s, p, a.len, a.init | (0x5A5A5A5Au << d), rec), a.crc);
+            }
+        }
+    }
+}
+
+TEST_P(GenericKernels, MatchReferenceAtTheSeams) { check_cases(*table_, seam_cases()); }
+
+TEST_P(GenericKernels, MatchReferenceOnLongRandomMessages) { check_cases(*table_, long_cases()); }
+
+// The word has zeros above the degree: implied by the reference comparisons,
+// shown here on all-ones data where a leak would be visible at once.
+TEST_P(GenericKernels, WordHasZerosAboveTheDegree) {
+    const std::vector<uint8_t> ones(600, 0xFF);
+    for (const vekCRCOptPoly& rec : test_records()) {
+        const int d = vektest::ref_degree(rec.poly);
+        if (d == 32) continue;
+        for (const Slot& s : slots_of(*table_)) {
+            if (!applies(s, rec.poly)) continue;
+            for (int32_t len : {1, 3, 4, 15, 16, 17, 255, 256, 511, 512, 600})
+                ASSERT_EQ(run(s, ones.data(), len, 0xFFFFFFFF, rec) >> d, 0u) << s.name << " len " << len;
+        }
+    }
+}
+
+// No load leaves the caller's bytes: messages of 1..64 bytes flush against an
+// unreadable page on either side.
+TEST_P(GenericKernels, StayInsideTheBuffer) {
+    vektest::GuardedRegion region(4096);
+    std::mt19937 rng(3);
+    uint8_t* base = region.at_start(0);
+    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
+    region.read_only();
+    for (uint64_t poly : {uint64_t{0x104C11DB7}, uint64_t{0x1864CFB}, kT10Dif, uint64_t{0x107}}) {
+        const vekCRCOptPoly rec = vek::make_opt_poly(poly);
+        for (const Slot& s : slots_of(*table_)) {
+            if (!applies(s, poly)) continue;
+            for (int32_t len = 1; len <= 64; ++len) {
+                const uint32_t init = static_cast<uint32_t>(rng());
+                for (const uint8_t* p : {region.at_end(len), region.at_start(len)})
+                    ASSERT_EQ(run(s, p, len, init, rec), vektest::ref_crc(p, len, poly, init))
+                        << s.name << " len " << len;
+            }
+        }
+    }
+}
+
+// The kernels with 0x18BB7 built in give their generic twins' words given entry 2.
+TEST_P(GenericKernels, T10DifKernelsEqualTheirGenericTwins) {
+    const vekCRCOptPoly& entry2 = crcOptPolyTable[2];
+    ASSERT_EQ(entry2.poly, kT10Dif);
+    const uint8_t* buf = random_buffer().data();
+    std::mt19937 rng(8);
+    const struct {
+        GenericKernelFn builtin, generic;
+    } pairs[] = {{table_->fold18BB7_128, table_->fold128}, {table_->fold18BB7_512, table_->fold512}};
+    for (const auto& pr : pairs) {
+        for (int i = 0; i < 300; ++i) {
+            const int32_t len = 1 + static_cast<int32_t>(rng() % (i < 200 ? 1100 : 20000));
+            const uint8_t* p = buf + rng() % kMaxOffset;
+            const auto init = static_cast<uint32_t>(rng());
+            uint32_t a = kUntouched, b = kUntouched;
+            pr.builtin(p, init, len, 16, nullptr, &a);
+            pr.generic(p, init, len, 16, &entry2, &b);
+            ASSERT_EQ(a, b) << "len " << len;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBuilds, GenericKernels, testing::ValuesIn(vek::kAllBuilds),
+                         [](const testing::TestParamInfo<Build>& info) { return vektest::build_name(info.param); });
+
+// A processor without PCLMULQDQ runs the portable build: its generic slots are
+// the bit-serial kernel and give the folding kernels' words, init bits above
+// the degree included.
+TEST(GenericPortable, ForcedPortableBuildGivesTheSameWords) {
+    ASSERT_NE(vek::force_build_for_testing(Build::portable), nullptr);
+    const KernelTable& t = vek::kernels();
+    EXPECT_STREQ(t.name, "portable");
+    const uint8_t* buf = random_buffer().data();
+    const auto& recs = test_records();
+    for (std::size_t i = 0; i < 40; ++i) {
+        const Case& c = seam_cases()[i * 31 % seam_cases().size()];
+        for (const Slot& s : slots_of(t)) {
+            if (!applies(s, recs[c.rec].poly)) continue;
+            EXPECT_EQ(run(s, buf + c.offset, c.len, c.init, recs[c.rec]), c.expect) << s.name << " len " << c.len;
+        }
+    }
+    uint32_t out = kUntouched;
+    t.fold18BB7_128(buf, 0xFFFF0100, 1, 16, nullptr, &out);
+    EXPECT_EQ(out, vektest::ref_crc(buf, 1, kT10Dif, 0x0100));
+    vek::reset_build_for_testing();
+}
+
+}  // namespace
