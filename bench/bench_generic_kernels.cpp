@@ -17,44 +17,32 @@ namespace {
 
 constexpr int64_t kSizes[] = {16, 64, 256, 1024, 64 << 10, 1 << 20};
 
-const char* name_of(vek::Build b) {
-    switch (b) {
-        case vek::Build::portable: return "portable";
-        case vek::Build::baseline: return "baseline";
-        case vek::Build::avx512: return "avx512";
-        case vek::Build::avx512_vpclmul: return "avx512_vpclmul";
-    }
-    return "?";
+// CRC of a random message of state.range(0) bytes through crc_of(p, n).
+template <class CrcOf>
+void measure(benchmark::State& state, CrcOf crc_of) {
+    const auto len = static_cast<std::size_t>(state.range(0));
+    const auto msg = vekbench::random_bytes(len);
+    vekbench::run_timed(state, len, [&] { benchmark::DoNotOptimize(crc_of(msg.data(), len)); });
 }
 
 void kernel(benchmark::State& state, vek::GenericKernelFn fn, const vekCRCOptPoly* rec, int degree) {
-    const auto len = static_cast<std::size_t>(state.range(0));
-    const auto msg = vekbench::random_bytes(len);
-    uint32_t crc = 0;
-    vekbench::run_timed(state, len, [&] {
-        fn(msg.data(), 0xFFFFFFFF, static_cast<int32_t>(len), degree, rec, &crc);
-        benchmark::DoNotOptimize(crc);
+    measure(state, [&](const uint8_t* p, std::size_t n) {
+        uint32_t crc;
+        fn(p, 0xFFFFFFFF, static_cast<int32_t>(n), degree, rec, &crc);
+        return crc;
     });
 }
 
 void bit_serial(benchmark::State& state) {
-    const auto len = static_cast<std::size_t>(state.range(0));
-    const auto msg = vekbench::random_bytes(len);
-    uint32_t crc = 0;
-    vekbench::run_timed(state, len, [&] {
-        vek::ownCRCBitwise_8u(msg.data(), static_cast<int32_t>(len), 0x104C11DB7, 0xFFFFFFFF, &crc);
-        benchmark::DoNotOptimize(crc);
+    measure(state, [](const uint8_t* p, std::size_t n) {
+        uint32_t crc;
+        vek::ownCRCBitwise_8u(p, static_cast<int32_t>(n), 0x104C11DB7, 0xFFFFFFFF, &crc);
+        return crc;
     });
 }
 
 void libdeflate(benchmark::State& state) {
-    const auto len = static_cast<std::size_t>(state.range(0));
-    const auto msg = vekbench::random_bytes(len);
-    uint32_t crc = 0;
-    vekbench::run_timed(state, len, [&] {
-        crc = libdeflate_crc32(0, msg.data(), len);
-        benchmark::DoNotOptimize(crc);
-    });
+    measure(state, [](const uint8_t* p, std::size_t n) { return libdeflate_crc32(0, p, n); });
 }
 
 void sizes(benchmark::internal::Benchmark* bm) {
@@ -71,7 +59,7 @@ const int kRegistered = [] {
     for (vek::Build b : {vek::Build::baseline, vek::Build::avx512, vek::Build::avx512_vpclmul}) {
         const vek::KernelTable* t = vek::kernels_for(b);
         if (t == nullptr) continue;
-        const std::string build = name_of(b);
+        const std::string build = t->name;
         const struct {
             const char* slot;
             vek::GenericKernelFn fn;

@@ -308,9 +308,7 @@ TEST_P(GenericKernels, WordHasZerosAboveTheDegree) {
 TEST_P(GenericKernels, StayInsideTheBuffer) {
     vektest::GuardedRegion region(4096);
     std::mt19937 rng(3);
-    uint8_t* base = region.at_start(0);
-    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
-    region.read_only();
+    region.fill_read_only(rng);
     for (uint64_t poly : {uint64_t{0x104C11DB7}, uint64_t{0x1864CFB}, kT10Dif, uint64_t{0x107}}) {
         const vekCRCOptPoly rec = vek::make_opt_poly(poly);
         for (const Slot& s : slots_of(*table_)) {

@@ -37,6 +37,12 @@ public:
     uint8_t* at_start(std::size_t) { return base_ + page_; }
 
     void read_only() { mprotect(base_ + page_, span_, PROT_READ); }
+    // Fills the whole span with bytes from `next()` and makes it read-only.
+    template <class Next>
+    void fill_read_only(Next&& next) {
+        for (std::size_t i = 0; i < span_; ++i) base_[page_ + i] = static_cast<uint8_t>(next());
+        read_only();
+    }
     void writable() { mprotect(base_ + page_, span_, PROT_READ | PROT_WRITE); }
 
 private:
