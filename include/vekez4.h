@@ -73,6 +73,27 @@ VEK_API vekStatus VEK_CALL veksCRC24a_8u(const uint8_t* pSrc, int32_t len, uint3
 VEK_API vekStatus VEK_CALL veksCRC24b_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
 VEK_API vekStatus VEK_CALL veksCRC24c_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
 
+/* Bit-granular fixed CRCs: the same four CRCs over the bit window from position
+ * srcBitOffset up to (not including) position bitLen of pSrc, position p being
+ * bit p % 8 (0 = least significant) of byte p / 8.  Exactly the ceil(bitLen / 8)
+ * bytes holding the window are read, the bits outside it counting as zeros;
+ * the source is never written.  The CRC's bit j is written to position
+ * dstBitOffset + j of pDst: bytes the field covers entirely are stored, the
+ * partly covered first and last bytes are ORed, no other byte is touched
+ * (CRC16: pDst[0..1], or pDst[0..2] for dstBitOffset > 0; CRC24: pDst[0..2],
+ * or pDst[0..3]).  pDst may point into the source.  Offsets of 8 or more are
+ * accepted: a srcBitOffset >= 8 clears all of pSrc[0]; a dstBitOffset writes
+ * W = (CRC << dstBitOffset) mod 2^32, which is 0 for 32 or more, into the same
+ * bytes by the same store/OR rule. */
+VEK_API vekStatus VEK_CALL veksCRC16_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+                                        int32_t dstBitOffset, int32_t bitLen);
+VEK_API vekStatus VEK_CALL veksCRC24a_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+                                         int32_t dstBitOffset, int32_t bitLen);
+VEK_API vekStatus VEK_CALL veksCRC24b_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+                                         int32_t dstBitOffset, int32_t bitLen);
+VEK_API vekStatus VEK_CALL veksCRC24c_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+                                         int32_t dstBitOffset, int32_t bitLen);
+
 #ifdef __cplusplus
 }
 #endif

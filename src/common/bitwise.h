@@ -32,6 +32,17 @@ inline uint64_t bitwise_update(uint64_t r, const uint8_t* p, std::size_t n, uint
     return r;
 }
 
+// The register after the n >= 1 bytes at p, byte 0 taken ANDed with first_mask
+// and byte n-1 with last_mask (both masks when n = 1): a bit window whose edge
+// bits enter as zeros.  Reads exactly p[0..n-1]; the masks apply to copies.
+inline uint64_t bitwise_masked(uint64_t r, const uint8_t* p, std::size_t n, uint8_t first_mask,
+                               uint8_t last_mask, uint64_t poly, int d) {
+    if (n == 1) return bitwise_byte(r, static_cast<uint8_t>(p[0] & first_mask & last_mask), poly, d);
+    r = bitwise_byte(r, static_cast<uint8_t>(p[0] & first_mask), poly, d);
+    r = bitwise_update(r, p + 1, n - 2, poly, d);
+    return bitwise_byte(r, static_cast<uint8_t>(p[n - 1] & last_mask), poly, d);
+}
+
 }  // namespace vek
 
 #endif

@@ -20,7 +20,7 @@ namespace {
 constexpr KernelTable kPortable = {
     "portable",
     isa_portable::ownCRCFixedFold_8u,
-    nullptr,
+    isa_portable::ownCRCFixedShort_8u,
     isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
     isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
@@ -28,7 +28,7 @@ constexpr KernelTable kPortable = {
 constexpr KernelTable kBaseline = {
     "baseline",
     isa_baseline::ownCRCFixedFold_8u,
-    nullptr,
+    isa_baseline::ownCRCFixedShort_8u,
     isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
     isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
@@ -36,7 +36,7 @@ constexpr KernelTable kBaseline = {
 constexpr KernelTable kAvx512 = {
     "avx512",
     isa_avx512::ownCRCFixedFold_8u,
-    nullptr,
+    isa_avx512::ownCRCFixedShort_8u,
     isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
     isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };
@@ -44,7 +44,7 @@ constexpr KernelTable kAvx512 = {
 constexpr KernelTable kAvx512Vpclmul = {
     "avx512_vpclmul",
     isa_avx512::ownCRCFixedFold_8u,
-    nullptr,
+    isa_avx512::ownCRCFixedShort_8u,
     isa_portable::ownCRCFold_8u, isa_portable::ownCRCFold_8u,
     isa_portable::ownCRC18BB7Fold_8u, isa_portable::ownCRC18BB7Fold_8u,
 };

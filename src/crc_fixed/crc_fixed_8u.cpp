@@ -8,11 +8,6 @@
 namespace vek {
 namespace {
 
-// Up to 16 bytes the bit-serial loop is cheap enough that neither the feature
-// query nor the folding setup pays off; the folding engine needs more than one
-// block anyway.
-constexpr int32_t kFoldMinLen = 17;
-
 vekStatus crc_8u(const FixedMember& m, const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;

@@ -20,6 +20,11 @@ struct FixedMember {
     uint32_t k96, k64;    // final reduction
 };
 
+// The folding engine needs more than one block: it takes n >= 17 bytes.  Up to
+// 16 bytes the byte-aligned CRCs stay on the bit-serial loop, which is cheap
+// enough there that neither the feature query nor the folding setup pays off.
+inline constexpr int32_t kFoldMinLen = 17;
+
 constexpr FixedMember make_fixed_member(uint64_t poly) {
     const int w = gf2::degree_of(poly);
     const uint32_t plo = gf2::pprime_low(poly);

@@ -37,6 +37,20 @@ uint32_t ownCRCFixedFold_8u(const FixedMember& m, const uint8_t* src, int32_t n,
     return fixed_fold_engine(m, src, n, first, last);
 }
 
+// A 128-bit value whose byte 0 is `b` and every other byte 0xFF.
+inline Vec low_byte_mask(uint8_t b) { return _mm_set_epi64x(-1, static_cast<long long>(~uint64_t{0xFF} | b)); }
+
+// A window of n = 1..16 bytes is one value V < 2^(8n) that goes straight to the
+// final reduction: V * x^w mod P.  load_head puts byte i in position i, so byte 0
+// is masked in position 0; reversing and moving down by 16 - n bytes puts byte
+// n-1 in position 0 (the least significant), where it is masked in turn.
+uint32_t ownCRCFixedShort_8u(const FixedMember& m, const uint8_t* src, int32_t n, uint8_t first_mask,
+                             uint8_t last_mask) {
+    const Vec head = _mm_and_si128(load_head(src, n), low_byte_mask(first_mask));
+    const Vec v = _mm_shuffle_epi8(byte_reverse(head), shift_right_window(n));
+    return fixed_reduce(m, _mm_and_si128(v, low_byte_mask(last_mask)));
+}
+
 #endif
 
 }  // namespace vek::VEK_ISA_NS

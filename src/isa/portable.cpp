@@ -24,6 +24,12 @@ uint32_t ownCRCFixedFold_8u(const FixedMember& m, const uint8_t* src, int32_t n,
     return static_cast<uint32_t>(r);
 }
 
+uint32_t ownCRCFixedShort_8u(const FixedMember& m, const uint8_t* src, int32_t n, uint8_t first_mask,
+                             uint8_t last_mask) {
+    return static_cast<uint32_t>(
+        bitwise_masked(0, src, static_cast<std::size_t>(n), first_mask, last_mask, m.poly, m.width));
+}
+
 void ownCRCFold_8u(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly* pOptPoly,
                    uint32_t* pCRC) {
     ownCRCBitwise_8u(pSrc, len, pOptPoly->poly, init, pCRC);

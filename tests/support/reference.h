@@ -47,6 +47,31 @@ inline uint32_t ref_crc(const uint8_t* p, std::size_t n, uint64_t poly, uint32_t
     return static_cast<uint32_t>(msg.rem ^ pre.rem);
 }
 
+// The bit-window CRC by positions: of the ceil(end / 8) bytes at p, the bits at
+// positions begin .. end-1 (position q is bit q % 8 of byte q / 8) count as they
+// are and every other bit as zero; bytes enter in order, each bit 7 first.
+inline uint32_t ref_crc_bits(const uint8_t* p, int64_t begin, int64_t end, uint64_t poly) {
+    const int d = ref_degree(poly);
+    LongDivision div{poly, d};
+    const int64_t n = (end + 7) / 8;
+    for (int64_t i = 0; i < n; ++i)
+        for (int j = 7; j >= 0; --j) {
+            const int64_t q = 8 * i + j;
+            div.bit(q >= begin && q < end ? (p[i] >> j) & 1u : 0u);
+        }
+    div.zeros(static_cast<std::size_t>(d));
+    return static_cast<uint32_t>(div.rem);
+}
+
+// A w-bit field written at bit position pos: bytes inside the field are
+// replaced, bytes it covers in part keep their other bits and gain its set bits.
+inline void ref_write_field(uint8_t* dst, int64_t pos, int w, uint32_t value) {
+    for (int64_t i = pos / 8; i <= (pos + w - 1) / 8; ++i)
+        if (8 * i >= pos && 8 * i + 7 <= pos + w - 1) dst[i] = 0;
+    for (int j = 0; j < w; ++j)
+        if ((value >> j) & 1u) dst[(pos + j) / 8] = static_cast<uint8_t>(dst[(pos + j) / 8] | (1u << ((pos + j) % 8)));
+}
+
 }  // namespace vektest
 
 #endif
