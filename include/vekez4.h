@@ -13,6 +13,8 @@
 #if defined(_WIN32)
 #  if defined(VEK_BUILDING_LIBRARY)
 #    define VEK_API __declspec(dllexport)
+#  elif defined(VEK_STATIC)  /* linked with the library's objects, not the DLL */
+#    define VEK_API
 #  else
 #    define VEK_API __declspec(dllimport)
 #  endif

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: g++ (with the AVX-512 build under emulation),
-# clang, and g++ with AddressSanitizer and UndefinedBehaviorSanitizer.
+# clang, g++ with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Windows cross build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,4 +29,5 @@ run() {  # run NAME CMAKE-ARGS...
 run gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "${emu[@]}"
 run clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVEK_BENCH=OFF
 run sanitize -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DVEK_SANITIZE=ON -DVEK_BENCH=OFF
+bash scripts/test-windows.sh
 echo "=== all test builds passed"

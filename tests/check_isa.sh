@@ -9,14 +9,16 @@ base=$1 avx=$2 so=$3
 fail=0
 evex='zmm|%k[0-7]|vpternlog|[xy]mm(1[6-9]|2[0-9]|3[01])|\{1to'
 
-# grep reads all its input (no -q): under pipefail an early exit would make
-# objdump die of SIGPIPE and turn a match into a failed pipeline.
-if objdump -d --no-show-raw-insn "$base" | grep -E "$evex" >/dev/null; then
+# Disassembled once into variables: "objdump | grep -q" under pipefail fails
+# whenever grep stops reading before objdump has written everything.
+base_dis=$(objdump -d --no-show-raw-insn "$base")
+avx_dis=$(objdump -d --no-show-raw-insn "$avx")
+if grep -E -q "$evex" <<<"$base_dis"; then
   echo "baseline build contains EVEX instructions:"
-  objdump -d --no-show-raw-insn "$base" | grep -E "$evex" | head
+  grep -E "$evex" <<<"$base_dis" | head || true
   fail=1
 fi
-if ! objdump -d --no-show-raw-insn "$avx" | grep vpternlogq >/dev/null; then
+if ! grep -q vpternlogq <<<"$avx_dis"; then
   echo "AVX-512 build does not use vpternlogq"; fail=1
 fi
 

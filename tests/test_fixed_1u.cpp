@@ -55,13 +55,6 @@ int32_t random_bit_len(std::mt19937& rng, int32_t n) {
     return 8 * (n - 1) + (k == 0 ? 8 : k);
 }
 
-// Random contents, then no more writing.
-void fill_read_only(vektest::GuardedRegion& region, std::mt19937& rng) {
-    uint8_t* base = region.at_start(0);
-    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
-    region.read_only();
-}
-
 // Calls m on the window and checks the dst_len bytes at dst (offset 0..7)
 // against the reference field written into their previous contents.
 testing::AssertionResult window_matches(const Member& m, const uint8_t* src, int32_t srcOff, int32_t bitLen,
@@ -244,7 +237,7 @@ TEST_P(Fixed1uPaths, MatchesReferenceOnLongWindows) {
 TEST_P(Fixed1uPaths, StaysInsideReadOnlyWindowsAndTheField) {
     std::mt19937 rng(77);
     vektest::GuardedRegion source(512), sink(64);
-    fill_read_only(source, rng);
+    source.fill_read_only(rng);
     for (const Member& m : kMembers) {
         for (int32_t n = 1; n <= 200; ++n) {
             const int32_t bitLen = random_bit_len(rng, n), srcOff = static_cast<int32_t>(rng() % 8);
@@ -284,7 +277,7 @@ TEST_P(Fixed1uPaths, AttachesBehindTheWindow) {
 TEST_P(Fixed1uPaths, LargeOffsetsStayInsideTheListedBytes) {
     std::mt19937 rng(8);
     vektest::GuardedRegion source(256), sink(64);
-    fill_read_only(source, rng);
+    source.fill_read_only(rng);
     const int32_t big[] = {8, 9, 15, 16, 24, 31, 32, 33, 1000, INT32_MAX};
     for (const Member& m : kMembers) {
         const int whole = m.width / 8;

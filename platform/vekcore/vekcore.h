@@ -11,6 +11,10 @@
 #if defined(_WIN32)
 #  if defined(VEKCORE_BUILDING)
 #    define VEKCORE_API __declspec(dllexport)
+#  elif defined(VEKCORE_NO_DLLIMPORT)
+     /* A plain call: resolved by the import library's thunk, or by a
+      * definition linked into the same image (the tests' double). */
+#    define VEKCORE_API
 #  else
 #    define VEKCORE_API __declspec(dllimport)
 #  endif

@@ -1,19 +1,20 @@
+#include "core/version_info.h"
 #include "vekez4.h"
 
 namespace {
 
-// The version text is major.minor.update and the revision as eight lowercase
-// hex digits; targetCode repeats the code in parentheses at the end of name.
 constexpr vekLibVersion kVersion = {
-    2026,
-    0,
-    0,
-    static_cast<int32_t>(0xa7ad6ebcu),
-    {'z', '4', '\0', '\0'},
-    "vekE AVX-512F/CD/BW/DQ/VL (z4)",
-    "2026.0.0 (r0xa7ad6ebc)",
-    "Mar 27 2026",
+    VEK_VERSION_MAJOR,
+    VEK_VERSION_MINOR,
+    VEK_VERSION_UPDATE,
+    static_cast<int32_t>(static_cast<uint32_t>(VEK_VERSION_REVISION)),
+    {VEK_TARGET_CODE[0], VEK_TARGET_CODE[1], '\0', '\0'},
+    VEK_LIB_NAME,
+    VEK_VERSION_TEXT,
+    VEK_BUILD_DATE,
 };
+
+static_assert(sizeof(VEK_TARGET_CODE) == 3, "targetCode holds two characters and two NUL bytes");
 
 }  // namespace
 
