@@ -26,16 +26,6 @@ void crc_8u(benchmark::State& state, Fn fn, vek::Build build, bool feature) {
     vek::reset_build_for_testing();
 }
 
-const char* name_of(vek::Build b) {
-    switch (b) {
-        case vek::Build::portable: return "portable";
-        case vek::Build::baseline: return "baseline";
-        case vek::Build::avx512: return "avx512";
-        case vek::Build::avx512_vpclmul: return "avx512_vpclmul";
-    }
-    return "?";
-}
-
 // The avx512_vpclmul build runs the avx512 build's fixed kernels, so it is
 // not measured separately.
 const int kRegistered = [] {
@@ -49,7 +39,7 @@ const int kRegistered = [] {
         for (bool feature : {true, false}) {
             if (b == vek::Build::portable && !feature) continue;  // the same bit-serial loop
             for (const auto& m : members) {
-                const std::string name = std::string(m.name) + "_8u/" + name_of(b) + (feature ? "/clmul" : "/serial");
+                const std::string name = std::string(m.name) + "_8u/" + vek::build_name(b) + (feature ? "/clmul" : "/serial");
                 auto* bm = benchmark::RegisterBenchmark(name.c_str(), crc_8u, m.fn, b, feature);
                 if (m.fn == veksCRC24a_8u)
                     bm->RangeMultiplier(4)->Range(16, 1 << 20);

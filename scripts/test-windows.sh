@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/install-deps.sh
-bash scripts/install-deps-windows.sh
+bash scripts/install-deps.sh --windows
 jobs=$(nproc)
 
 runner=${VEK_WINE_RUN:-$root/../shared/tools/wine/wine-run}

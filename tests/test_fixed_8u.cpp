@@ -159,9 +159,7 @@ TEST_P(FixedPaths, AppendedCrcGivesZeroAndZerosGiveZero) {
 TEST_P(FixedPaths, StaysInsideTheBuffer) {
     vektest::GuardedRegion region(8192);
     std::mt19937 rng(5);
-    uint8_t* base = region.at_start(0);
-    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
-    region.read_only();
+    region.fill_read_only(rng);
     for (const Member& m : kMembers) {
         for (int len = 1; len <= 300; ++len) {
             uint32_t a, b;

@@ -136,21 +136,23 @@ TEST(Generic8uGenerator, DegreeEightAndTheBarePower) {
     for (uint32_t k : bare.k) EXPECT_EQ(k, 0u);
 }
 
-TEST(Generic8uGenerator, AgreesWithLongDivisionForRandomPolynomials) {
+// Every field of the built-in records and of records for random polynomials.
+TEST(Generic8uGenerator, AgreesWithLongDivision) {
     std::mt19937_64 rng(42);
     const std::vector<uint32_t> e = exponents();
-    for (int d : {8, 16, 24, 32}) {
-        for (int rep = 0; rep < 4; ++rep) {
-            const uint64_t poly = random_poly(rng, d);
-            SCOPED_TRACE(testing::Message() << std::hex << poly);
-            const vekCRCOptPoly r = record_for(poly);
-            const uint64_t pp = left_aligned(poly);
-            EXPECT_EQ(r.poly, poly);
-            EXPECT_EQ(r.mu, ref_mu(pp));
-            for (int i = 0; i < 19; ++i) {
-                EXPECT_EQ(r.k[i], ref_xpow(e[i], pp)) << "k[" << i << "]";
-                EXPECT_EQ(r.k[i] & ((uint64_t{1} << (32 - d)) - 1), 0u);
-            }
+    std::vector<uint64_t> polys(std::begin(kBuiltIn), std::end(kBuiltIn));
+    for (int d : {8, 16, 24, 32})
+        for (int rep = 0; rep < 4; ++rep) polys.push_back(random_poly(rng, d));
+    for (uint64_t poly : polys) {
+        SCOPED_TRACE(testing::Message() << std::hex << poly);
+        const int d = vektest::ref_degree(poly);
+        const vekCRCOptPoly r = record_for(poly);
+        const uint64_t pp = left_aligned(poly);
+        EXPECT_EQ(r.poly, poly);
+        EXPECT_EQ(r.mu, ref_mu(pp));
+        for (int i = 0; i < 19; ++i) {
+            EXPECT_EQ(r.k[i], ref_xpow(e[i], pp)) << "k[" << i << "]";
+            EXPECT_EQ(r.k[i] & ((uint64_t{1} << (32 - d)) - 1), 0u);
         }
     }
 }
@@ -403,9 +405,7 @@ TEST_P(Generic8uPaths, BuiltInPolynomialsIgnoreTheRecord) {
 TEST_P(Generic8uPaths, StaysInsideTheBuffer) {
     vektest::GuardedRegion region(4096);
     std::mt19937 rng(5);
-    uint8_t* base = region.at_start(0);
-    for (std::size_t i = 0; i < region.capacity(); ++i) base[i] = static_cast<uint8_t>(rng());
-    region.read_only();
+    region.fill_read_only(rng);
     const vekCRCOptPoly rec = record_for(0x1A2B3C4D5);
     struct Poly {
         uint64_t poly;

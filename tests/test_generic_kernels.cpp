@@ -1,4 +1,4 @@
-// Generic folding kernels: the built-in records, known answers, and every
+// Generic folding kernels: known answers, and every
 // kernel slot of every build this processor runs against the independent
 // reference, over the length seams, long random messages, random init values
 // (bits above the degree included), alignments and polynomials of every degree.
@@ -24,86 +24,6 @@ using vek::KernelTable;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
 constexpr uint64_t kT10Dif = 0x18BB7;
-
-// ---------------------------------------------------------------------------
-// The records.
-
-// x^e mod P, P of degree d, by long division.
-uint32_t ref_xpow(uint64_t poly, uint32_t e) {
-    vektest::LongDivision div{poly, vektest::ref_degree(poly)};
-    div.bit(1);
-    div.zeros(e);
-    return static_cast<uint32_t>(div.rem);
-}
-
-// floor(x^(32+d) / P).
-uint64_t ref_mu(uint64_t poly) {
-    const int d = vektest::ref_degree(poly);
-    uint64_t q = 0, r = 0;
-    for (int i = 32 + d; i >= 0; --i) {
-        r = (r << 1) | (i == 32 + d ? 1u : 0u);
-        q <<= 1;
-        if ((r >> d) & 1) {
-            r ^= poly;
-            q |= 1;
-        }
-    }
-    return q;
-}
-
-TEST(GenericRecords, BuiltInTableHoldsThePublishedValues) {
-    struct Row {
-        uint64_t poly, mu;
-        uint32_t k0, k1, k2;
-    };
-    const Row rows[7] = {
-        {0x11023, 0x111323677, 0xE4790000, 0x954E0000, 0x572B0000},
-        {0x11021, 0x111303471, 0xAA510000, 0xEB230000, 0x10E20000},
-        {0x18BB7, 0x1F65A57F8, 0x13680000, 0x2D560000, 0x06DF0000},
-        {0x1864CFB, 0x1F845FE24, 0xD9FE8C00, 0xFD7E0C00, 0xC4B14D00},
-        {0x1800063, 0x1FFFF83FF, 0x90042100, 0x09000200, 0xA1496B00},
-        {0x1B2B117, 0x1C52CDCAD, 0x74809300, 0x13979900, 0x3A08DC00},
-        {0x104C11DB7, 0x104D101DF, 0x490D678D, 0xF200AA66, 0x17D3315D},
-    };
-    for (int e = 0; e < 7; ++e) {
-        SCOPED_TRACE(e);
-        EXPECT_EQ(crcOptPolyTable[e].poly, rows[e].poly);
-        EXPECT_EQ(crcOptPolyTable[e].mu, rows[e].mu);
-        EXPECT_EQ(crcOptPolyTable[e].k[0], rows[e].k0);
-        EXPECT_EQ(crcOptPolyTable[e].k[1], rows[e].k1);
-        EXPECT_EQ(crcOptPolyTable[e].k[2], rows[e].k2);
-    }
-    EXPECT_EQ(crcOptPolyTable[6].k[17], 0x18516899u);
-    EXPECT_EQ(crcOptPolyTable[6].k[18], 0xA3DC8551u);
-
-    // Entry 2's remainders are the T10-DIF kernels' built-in constants.
-    const uint32_t t10[19] = {0x1368, 0x2D56, 0x06DF, 0x6EE3, 0xE7B5, 0xAD18, 0xA497, 0x044C, 0xE658, 0xF7F9,
-                              0x80A6, 0x1E16, 0x713C, 0xCEAE, 0xBFD6, 0x9D9D, 0x7CF5, 0xDCCF, 0x4B0B};
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(crcOptPolyTable[2].k[i], t10[i] << 16) << "k[" << i << "]";
-
-    constexpr vekCRCOptPoly r107 = vek::make_opt_poly(0x107);
-    EXPECT_EQ(r107.mu, 0x107156A16u);
-    EXPECT_EQ(r107.k[0], 0x62000000u);
-    for (uint32_t k : r107.k) EXPECT_EQ(k & 0xFFFFFF, 0u);
-    constexpr vekCRCOptPoly r100 = vek::make_opt_poly(0x100);  // x^8 alone
-    EXPECT_EQ(r100.mu, 0x100000000u);
-    for (uint32_t k : r100.k) EXPECT_EQ(k, 0u);
-}
-
-// Every field against long division, for the table and for random polynomials.
-TEST(GenericRecords, EveryConstantIsItsRemainder) {
-    std::vector<vekCRCOptPoly> recs(std::begin(crcOptPolyTable), std::end(crcOptPolyTable));
-    std::mt19937_64 rng(31);
-    for (int d : {8, 16, 24, 32})
-        for (int i = 0; i < 4; ++i) recs.push_back(vek::make_opt_poly((uint64_t{1} << d) | (rng() & ((uint64_t{1} << d) - 1))));
-    for (const vekCRCOptPoly& r : recs) {
-        SCOPED_TRACE(testing::Message() << std::hex << r.poly);
-        const int s = 32 - vektest::ref_degree(r.poly);
-        EXPECT_EQ(r.mu, ref_mu(r.poly));
-        for (int i = 0; i < 19; ++i)
-            EXPECT_EQ(r.k[i], ref_xpow(r.poly, vek::kOptPolyExponents[i] - s) << s) << "k[" << i << "]";
-    }
-}
 
 // ---------------------------------------------------------------------------
 // The kernels.
@@ -216,7 +136,7 @@ protected:
     void SetUp() override {
         table_ = vek::kernels_for(GetParam());
         if (table_ == nullptr)
-            GTEST_SKIP() << "the " << vektest::build_name(GetParam()) << " build cannot run on this processor";
+            GTEST_SKIP() << "the " << vek::build_name(GetParam()) << " build cannot run on this processor";
     }
     const KernelTable* table_ = nullptr;
 };
@@ -346,7 +266,7 @@ TEST_P(GenericKernels, T10DifKernelsEqualTheirGenericTwins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, GenericKernels, testing::ValuesIn(vek::kAllBuilds),
-                         [](const testing::TestParamInfo<Build>& info) { return vektest::build_name(info.param); });
+                         [](const testing::TestParamInfo<Build>& info) { return vek::build_name(info.param); });
 
 // A processor without PCLMULQDQ runs the portable build: its generic slots are
 // the bit-serial kernel and give the folding kernels' words, init bits above

@@ -100,6 +100,8 @@ const KernelTable& kernels() {
     return *t;
 }
 
+const char* build_name(Build b) { return table_of(b).name; }
+
 const KernelTable* kernels_for(Build b) { return can_run(b, cpu()) ? &table_of(b) : nullptr; }
 
 const KernelTable* force_build_for_testing(Build b) {

@@ -13,6 +13,9 @@ inline constexpr Build kAllBuilds[] = {Build::portable, Build::baseline, Build::
 // and published atomically; later calls cost one load.
 const KernelTable& kernels();
 
+// The name of `b`'s table, whether or not this processor can run it.
+const char* build_name(Build b);
+
 // The table of `b`, or null when this processor lacks an instruction it needs.
 const KernelTable* kernels_for(Build b);
 

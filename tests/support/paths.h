@@ -21,7 +21,6 @@ struct PathCase {
 
 std::vector<PathCase> all_paths();
 std::string path_name(const testing::TestParamInfo<PathCase>& info);
-const char* build_name(vek::Build b);
 
 // Fixture for tests parameterised by path: forces the build and the answers,
 // and restores both afterwards.
