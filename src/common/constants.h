@@ -12,13 +12,9 @@
 
 namespace vek::gf2 {
 
-// Index of the highest set bit, -1 for zero.
-constexpr int degree_of(uint64_t p) {
-    int d = -1;
-    for (int i = 0; i < 64; ++i)
-        if ((p >> i) & 1u) d = i;
-    return d;
-}
+// Index of the highest set bit, -1 for zero.  One bit scan: the generic front
+// end finds the degree of every call's polynomial with it.
+constexpr int degree_of(uint64_t p) { return p == 0 ? -1 : 63 - __builtin_clzll(p); }
 
 constexpr bool valid_degree(int d) { return d == 8 || d == 16 || d == 24 || d == 32; }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/constants.h"
+
 namespace vek {
 
 // CRC of pSrc[0..len-1] (len >= 0) for `poly`, whose degree d (8..32) is the
@@ -15,12 +17,7 @@ void ownCRCBitwise_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, uint32_t 
 
 // The degree the kernels use: index of the highest set bit of poly among bits
 // 32..0, or -1 when there is none.
-constexpr int low33_degree(uint64_t poly) {
-    int d = -1;
-    for (int i = 0; i <= 32; ++i)
-        if ((poly >> i) & 1u) d = i;
-    return d;
-}
+constexpr int low33_degree(uint64_t poly) { return gf2::degree_of(poly & 0x1FFFFFFFFull); }
 
 }  // namespace vek
 
