@@ -381,15 +381,19 @@ private:
     Clock::time_point start_, last_;
 };
 
-// 512 KiB: large enough that a call's fixed cost vanishes, small enough that
-// the chunk stays in the second-level cache while every CRC reads it.
-constexpr std::size_t kChunk = 512 * 1024;
+// 256 KiB: large enough that a call's fixed cost vanishes, small enough that
+// the chunk stays in the second-level cache while every CRC reads it.  The
+// buffer is page-aligned: read(2) into a heap block 16 bytes past a page
+// boundary (where malloc puts blocks this large) measured three times the
+// system time on Zen 3.
+constexpr std::size_t kChunk = 256 * 1024;
+alignas(4096) uint8_t g_chunk[kChunk];
 
 // The CRCs of one input ("-" is standard input) into `values` (final XOR
 // applied); false with `err` on a read error.
 bool digest(const std::string& name, const std::vector<Crc>& crcs, std::vector<uint32_t>& values, std::string& err,
             Progress& progress) {
-    static std::vector<uint8_t> buf(kChunk);
+    uint8_t* const buf = g_chunk;
     const bool is_stdin = name == "-";
     const int fd = is_stdin ? 0 : open(name.c_str(), O_RDONLY | O_BINARY);
     if (fd < 0) {
@@ -411,7 +415,7 @@ bool digest(const std::string& name, const std::vector<Crc>& crcs, std::vector<u
     bool first = true, ok = true;
     uint64_t done = 0;
     for (;;) {
-        const auto got = read(fd, buf.data(), static_cast<unsigned>(kChunk));
+        const auto got = read(fd, buf, static_cast<unsigned>(kChunk));
         if (got < 0) {
             if (errno == EINTR) continue;
             err = std::strerror(errno);
@@ -422,8 +426,8 @@ bool digest(const std::string& name, const std::vector<Crc>& crcs, std::vector<u
         const auto n = static_cast<int32_t>(got);
         for (std::size_t i = 0; i < crcs.size(); ++i) {
             const Crc& c = crcs[i];
-            const vekStatus s = first && c.fixed != nullptr ? c.fixed(buf.data(), n, &values[i])
-                                                            : veksCRC_8u(buf.data(), n, c.poly, &c.rec, values[i],
+            const vekStatus s = first && c.fixed != nullptr ? c.fixed(buf, n, &values[i])
+                                                            : veksCRC_8u(buf, n, c.poly, &c.rec, values[i],
                                                                          &values[i]);
             if (s < 0) {
                 err = c.tag + " failed with status " + std::to_string(s);
