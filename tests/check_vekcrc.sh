@@ -14,9 +14,11 @@ CRC16-CCITT ($sample) = 29b1
 T10DIF ($sample) = d0db"
 [ "$out" = "$expected" ] || { echo "got:"; echo "$out"; exit 1; }
 [ "$("$tool" -a crc24a < "$sample")" = "cde703  -" ] || { echo "stdin form wrong"; exit 1; }
-[ "$("$tool" -p 0x1000000AF -p 0x107 -p 0x104C11DB7:0 "$sample")" = "bd0be338  $sample
-f4  $sample
-89a1897f  $sample" ] || { echo "-p form wrong"; exit 1; }
+[ "$("$tool" -p 0x1000000AF "$sample")" = "bd0be338  $sample" ] || { echo "-p form wrong"; exit 1; }
+# Several CRCs: tagged, so that two of one width can be told apart.
+[ "$("$tool" -p 0x1000000AF -p 0x107 -p 0x104C11DB7:0 "$sample")" = "CRC(0x1000000AF) ($sample) = bd0be338
+CRC(0x107) ($sample) = f4
+CRC(0x104C11DB7) ($sample) = 89a1897f" ] || { echo "-p form wrong"; exit 1; }
 [ "$("$tool" -a crc32 < /dev/null)" = "ffffffff  -" ] || { echo "empty input wrong"; exit 1; }
 if "$tool" -p 0x1F "$sample" 2>/dev/null; then echo "degree 4 accepted"; exit 1; fi
 if "$tool" /nonexistent/file 2>/dev/null; then echo "missing file accepted"; exit 1; fi

@@ -351,19 +351,18 @@ public:
         last_ = now;
         shown_ = true;
         bool esc;
-        std::string shown = escape(name_, esc);
+        std::string shown = name_ == "-" ? "(standard input)" : escape(name_, esc);
         if (shown.size() > 30) shown = "..." + shown.substr(shown.size() - 27);
-        const double gib = 1024.0 * 1024.0 * 1024.0;
         if (size_ > 0) {
             const int width = 30;
-            const int filled = static_cast<int>(static_cast<double>(done) / static_cast<double>(size_) * width);
+            const double part = static_cast<double>(done) / static_cast<double>(size_);
+            const int filled = static_cast<int>(part * width);
             std::string bar(static_cast<std::size_t>(filled > width ? width : filled), '#');
             bar.resize(width, '.');
-            std::fprintf(stderr, "\r%s [%s] %3d%% %.2f/%.2f GiB", shown.c_str(), bar.c_str(),
-                         static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(size_)),
-                         static_cast<double>(done) / gib, static_cast<double>(size_) / gib);
+            std::fprintf(stderr, "\r%s [%s] %3d%% of %s", shown.c_str(), bar.c_str(), static_cast<int>(100 * part),
+                         human(size_).c_str());
         } else {
-            std::fprintf(stderr, "\r%s %.2f GiB", shown.c_str(), static_cast<double>(done) / gib);
+            std::fprintf(stderr, "\r%s %s", shown.c_str(), human(done).c_str());
         }
         std::fflush(stderr);
     }
@@ -374,6 +373,15 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static std::string human(uint64_t bytes) {
+        char buf[32];
+        const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+        if (mib < 1024)
+            std::snprintf(buf, sizeof buf, "%.1f MiB", mib);
+        else
+            std::snprintf(buf, sizeof buf, "%.2f GiB", mib / 1024);
+        return buf;
+    }
     bool enabled_;
     bool shown_ = false;
     std::string name_;
