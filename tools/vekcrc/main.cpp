@@ -656,10 +656,11 @@ void print_help() {
     for (const Entry& e : kDefault) print_entry(e);
     for (const Entry& e : kCatalogue) print_entry(e);
     std::fputs(
-        "crc16, crc24a, crc24b and crc24c are the library's fixed CRCs (crc24a, crc24b and\n"
-        "crc24c: gCRC24A, gCRC24B and gCRC24C of 3GPP TS 38.212; crc16 is NOT that\n"
-        "standard's gCRC16, which is CRC-16/XMODEM).  Reflected CRCs (CRC-32 of zlib and\n"
-        "Ethernet, CRC-32C, CRC-16/ARC, CRC-16/KERMIT, ...) are not computed.\n",
+        "crc24a, crc24b and crc24c are gCRC24A, gCRC24B and gCRC24C of 3GPP TS 38.212;\n"
+        "crc16 (0x11023) is NOT that standard's gCRC16, which is CRC-16/XMODEM (0x11021).\n"
+        "crc32 is CRC-32/MPEG-2, crc16-ccitt CRC-16/IBM-3740, t10dif CRC-16/T10-DIF.\n"
+        "Reflected CRCs (CRC-32 of zlib, gzip and Ethernet, CRC-32C, CRC-16/ARC,\n"
+        "CRC-16/KERMIT, ...) are not computed.\n",
         stdout);
 }
 
