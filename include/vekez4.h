@@ -73,18 +73,22 @@ VEK_API vekStatus VEK_CALL veksCRC24a_8u(const uint8_t* pSrc, int32_t len, uint3
 VEK_API vekStatus VEK_CALL veksCRC24b_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
 VEK_API vekStatus VEK_CALL veksCRC24c_8u(const uint8_t* pSrc, int32_t len, uint32_t* pCRC);
 
-/* Bit-granular fixed CRCs: the same four CRCs over the bit window from position
- * srcBitOffset up to (not including) position bitLen of pSrc, position p being
- * bit p % 8 (0 = least significant) of byte p / 8.  Exactly the ceil(bitLen / 8)
- * bytes holding the window are read, the bits outside it counting as zeros;
- * the source is never written.  The CRC's bit j is written to position
- * dstBitOffset + j of pDst: bytes the field covers entirely are stored, the
- * partly covered first and last bytes are ORed, no other byte is touched
- * (CRC16: pDst[0..1], or pDst[0..2] for dstBitOffset > 0; CRC24: pDst[0..2],
- * or pDst[0..3]).  pDst may point into the source.  Offsets of 8 or more are
- * accepted: a srcBitOffset >= 8 clears all of pSrc[0]; a dstBitOffset writes
- * W = (CRC << dstBitOffset) mod 2^32, which is 0 for 32 or more, into the same
- * bytes by the same store/OR rule. */
+/* Bit-granular fixed CRCs: the same four CRCs over the n = ceil(bitLen / 8)
+ * bytes pSrc[0..n-1] holding the window of positions srcBitOffset up to (not
+ * including) bitLen, position p being bit p % 8 (0 = least significant) of byte
+ * p / 8; bitLen is an end position, not a length.  The CRC is that of those n
+ * bytes, entering most significant bit first, with pSrc[0] ANDed with
+ * (0xFF << srcBitOffset) mod 2^8 and, when k = bitLen % 8 is not 0, pSrc[n-1]
+ * ANDed with 2^k - 1; it is not the CRC of the window's bits packed anew.
+ * Exactly those n bytes are read and the source is never written.  A
+ * srcBitOffset >= 8 clears all of pSrc[0] and nothing more: the bits at
+ * positions 8 .. srcBitOffset-1 are read as they are.  The CRC's bit j is
+ * written to position dstBitOffset + j of pDst (little-endian): bytes the field
+ * covers entirely are stored, the partly covered first and last bytes are
+ * ORed, no other byte is touched (CRC16: pDst[0..1], or pDst[0..2] for
+ * dstBitOffset > 0; CRC24: pDst[0..2], or pDst[0..3]).  pDst may point into
+ * the source.  A dstBitOffset >= 8 writes W = (CRC << dstBitOffset) mod 2^32,
+ * which is 0 for 32 or more, into those same bytes by the same store/OR rule. */
 VEK_API vekStatus VEK_CALL veksCRC16_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                         int32_t dstBitOffset, int32_t bitLen);
 VEK_API vekStatus VEK_CALL veksCRC24a_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
