@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -507,6 +508,49 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// One line of a list, in either output form: the CRC it names (the only one
+// chosen, for the untagged form), the file and the expected value.
+bool parse_check_line(std::string line, const std::vector<Crc>& chosen, Crc& crc, std::string& file,
+                      uint32_t& expected, std::string& why) {
+    const bool escaped = !line.empty() && line[0] == '\\';
+    if (escaped) line.erase(0, 1);
+    std::string value_text, file_text;
+    std::size_t hexlen = 0;
+    while (hexlen < line.size() && std::isxdigit(static_cast<unsigned char>(line[hexlen])) != 0) ++hexlen;
+    if (hexlen > 0 && line.size() > hexlen + 2 && line[hexlen] == ' ' &&
+        (line[hexlen + 1] == ' ' || line[hexlen + 1] == '*')) {  // "CRC  FILE"; no tag is all hex digits
+        if (chosen.size() != 1) {
+            why = "an untagged line names no CRC: give one -a or -p";
+            return false;
+        }
+        crc = chosen[0];
+        value_text = line.substr(0, hexlen);
+        file_text = line.substr(hexlen + 2);
+    } else {  // "NAME (FILE) = CRC"
+        const std::size_t open_paren = line.find(" (");
+        const std::size_t close_paren = line.rfind(") = ");
+        if (open_paren == std::string::npos || open_paren == 0 || close_paren == std::string::npos ||
+            close_paren < open_paren + 2)
+            return false;
+        if (!resolve_name(line.substr(0, open_paren), crc, why)) return false;
+        value_text = line.substr(close_paren + 4);
+        file_text = line.substr(open_paren + 2, close_paren - open_paren - 2);
+    }
+    if (value_text.size() != static_cast<std::size_t>(crc.digits()) || !parse_hex(value_text, expected)) {
+        why = "the CRC is not " + std::to_string(crc.digits()) + " hexadecimal digits";
+        return false;
+    }
+    if (!escaped) {
+        file = file_text;
+        return true;
+    }
+    if (!unescape(file_text, file)) {
+        why = "bad escape in the file name";
+        return false;
+    }
+    return true;
+}
+
 // Check mode: every line of each list, in either output form, is recomputed;
 // the untagged form names no CRC, so it needs exactly one -a or -p.
 bool check_lists(const std::vector<std::string>& lists, const std::vector<Crc>& chosen) {
@@ -527,50 +571,10 @@ bool check_lists(const std::vector<std::string>& lists, const std::vector<Crc>& 
             std::string line = text.substr(pos, nl - pos);
             pos = nl + 1;
             ++lineno;
-            const bool escaped = !line.empty() && line[0] == '\\';
-            if (escaped) line.erase(0, 1);
             Crc crc;
-            std::string value_text, file_text, why;
-            std::size_t hexlen = 0;
-            while (hexlen < line.size() && std::strchr("0123456789abcdefABCDEF", line[hexlen]) != nullptr &&
-                   line[hexlen] != '\0')
-                ++hexlen;
-            const bool untagged =
-                hexlen > 0 && line.size() > hexlen + 2 && line[hexlen] == ' ' && (line[hexlen + 1] == ' ' ||
-                                                                                   line[hexlen + 1] == '*');
-            bool parsed = false;
-            if (untagged) {
-                value_text = line.substr(0, hexlen);
-                file_text = line.substr(hexlen + 2);
-                if (chosen.size() == 1) {
-                    crc = chosen[0];
-                    parsed = true;
-                } else {
-                    why = "an untagged line names no CRC: give one -a or -p";
-                }
-            } else {
-                const std::size_t open_paren = line.find(" (");
-                const std::size_t close_paren = line.rfind(") = ");
-                if (open_paren != std::string::npos && open_paren > 0 && close_paren != std::string::npos &&
-                    close_paren >= open_paren + 2) {
-                    value_text = line.substr(close_paren + 4);
-                    file_text = line.substr(open_paren + 2, close_paren - open_paren - 2);
-                    parsed = resolve_name(line.substr(0, open_paren), crc, why);
-                }
-            }
-            std::string file;
+            std::string file, why;
             uint32_t expected = 0;
-            if (parsed && (value_text.size() != static_cast<std::size_t>(crc.digits()) ||
-                           !parse_hex(value_text, expected))) {
-                why = "the CRC is not " + std::to_string(crc.digits()) + " hexadecimal digits";
-                parsed = false;
-            }
-            if (parsed && escaped && !unescape(file_text, file)) {
-                why = "bad escape in the file name";
-                parsed = false;
-            } else if (parsed && !escaped) {
-                file = file_text;
-            }
+            const bool parsed = parse_check_line(line, chosen, crc, file, expected, why);
             if (!parsed) {
                 ++bad_lines;
                 std::fprintf(stderr, "%s: %s: %zu: improperly formatted CRC line%s%s\n", kProg, list.c_str(), lineno,
