@@ -75,5 +75,13 @@ for spec in 0x11021:65535 69665:0177777; do
   [ "$("$tool" -p "$spec" "$sample")" = "29b1  $sample" ] || fail "-p $spec"
 done
 
+# The README's TS 38.212 example: 20 bits right-aligned into 0B 38 F5; the
+# block with its parity appended checks to zero; gCRC16 of the same block.
+printf '\x0b\x38\xf5' > tb
+printf '\x0b\x38\xf5\xd4\x85\xd5' > codeword
+[ "$("$ref" 0x1864CFB 0 0 tb)" = d485d5 ] && [ "$("$tool" -a crc24a tb)" = "d485d5  tb" ] &&
+  [ "$("$tool" -a crc24a codeword)" = "000000  codeword" ] && [ "$("$tool" -a CRC-16/XMODEM tb)" = "c377  tb" ] ||
+  fail "the README's TS 38.212 example"
+
 [ "$status" = 0 ] && echo "stream ok"
 exit "$status"
