@@ -21,6 +21,7 @@ struct CpuFeatures {
     bool bmi2 = false;
     bool avx512 = false;     // F, CD, BW, DQ and VL with OS-enabled opmask/ZMM state
     bool vpclmul = false;    // VPCLMULQDQ (on its own says nothing about register width)
+    bool gfni = false;       // GF2P8AFFINEQB and relatives
 };
 
 namespace detail {
@@ -79,6 +80,7 @@ inline CpuFeatures probe_cpu() {
         f.avx512 = zmm_state && bit(ebx7, 16) /*F*/ && bit(ebx7, 17) /*DQ*/ &&
                    bit(ebx7, 28) /*CD*/ && bit(ebx7, 30) /*BW*/ && bit(ebx7, 31) /*VL*/;
         f.vpclmul = bit(ecx7, 10);
+        f.gfni = bit(ecx7, 8);
     }
     return f;
 }

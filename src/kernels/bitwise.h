@@ -1,7 +1,7 @@
 // The bit-serial CRC register, shared by every slow path: the fixed CRCs
 // (register preset to zero) and the generic bit-serial kernel (preset to init).
-#ifndef VEK_COMMON_BITWISE_H
-#define VEK_COMMON_BITWISE_H
+#ifndef VEK_KERNELS_BITWISE_H
+#define VEK_KERNELS_BITWISE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // constant is a remainder modulo P' (the d-bit remainder modulo P shifted up
 // by 32 - d), and the Barrett constant is floor(x^64 / P').  The run-time
 // record generator and every built-in table use these same functions.
-#ifndef VEK_COMMON_CONSTANTS_H
-#define VEK_COMMON_CONSTANTS_H
+#ifndef VEK_KERNELS_GF2_H
+#define VEK_KERNELS_GF2_H
 
 #include <cstdint>
 
@@ -41,6 +41,21 @@ constexpr uint64_t barrett_mu(uint32_t plo) {
     uint64_t mu = 1ULL << 32;
     uint32_t r = plo;
     for (int i = 31; i >= 0; --i) {
+        const bool q = (r >> 31) != 0;
+        if (q) mu |= 1ULL << i;
+        r <<= 1;
+        if (q) r ^= plo;
+    }
+    return mu;
+}
+
+// floor(x^96 / P') without its x^64 term (which every quotient of this kind
+// has): the same long division, 64 quotient bits below the leading one.  The
+// final reduction's Barrett step divides a 96-bit value with it.
+constexpr uint64_t barrett_mu96_low(uint32_t plo) {
+    uint64_t mu = 0;
+    uint32_t r = plo;
+    for (int i = 63; i >= 0; --i) {
         const bool q = (r >> 31) != 0;
         if (q) mu |= 1ULL << i;
         r <<= 1;

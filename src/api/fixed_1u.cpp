@@ -20,45 +20,32 @@
 // byte 0, and a dstBitOffset of 32 or more makes W = 0, which the store/OR rule
 // writes as it writes any W (stored bytes become 0, ORed bytes keep their
 // value).  The bytes touched stay those of the window and of the field.
-#include <cstring>
-
-#include "common/bitwise.h"
-#include "core/dispatch.h"
-#include "crc_fixed/members.h"
+#include "api/fixed.h"
+#include "dispatch/dispatch.h"
+#include "kernels/bitwise.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
 namespace vek {
 namespace {
 
-constexpr int32_t kBlock = 16;  // bytes of one folding block
-
 // (0xFF << s) mod 2^8: bits s..7 of byte 0 stay.
 constexpr uint8_t first_byte_mask(int32_t s) { return s >= 8 ? 0 : static_cast<uint8_t>(0xFFu << s); }
 // 2^k - 1 for k = 1..7: bits 0..k-1 of the last byte stay; k = 0 keeps it whole.
 constexpr uint8_t last_byte_mask(int32_t k) { return k == 0 ? 0xFF : static_cast<uint8_t>((1u << k) - 1u); }
 
-// The folding engine over the window bytes: its first and last 16-byte loads,
-// the only ones that hold byte 0 and byte n-1, come from masked local copies.
-uint32_t fold_window(const FixedMember& m, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
-    uint8_t first[kBlock], last[kBlock];
-    std::memcpy(first, src, kBlock);
-    std::memcpy(last, src + (n - kBlock), kBlock);
-    first[0] &= first_mask;
-    last[kBlock - 1] &= last_mask;
-    return kernels().fixedFold(m, src, n, first, last);
-}
-
 // The CRC of the window bytes.  Two queries of the same answer decide the
-// path: the first, only for windows the engine can take, chooses folding; the
-// second chooses the single reduction for windows of up to 16 bytes.  A window
-// longer than that goes bit by bit once folding is declined.
-uint32_t window_crc(const FixedMember& m, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
-    if (n >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0) return fold_window(m, src, n, first_mask, last_mask);
+// path: the first, only for windows of at least kFoldMinLen bytes, chooses
+// folding; the second chooses the single carry-less reduction for windows of
+// up to 16 bytes.  A longer window is taken by the table-driven loop once
+// folding is declined.  The window kernel takes both sizes.
+inline uint32_t window_crc(const FixedCrc& m, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+    if (n >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
+        return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-    if (clmul && n < kFoldMinLen) return kernels().fixedShort(m, src, n, first_mask, last_mask);
+    if (clmul && n < kFoldMinLen) return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
     return static_cast<uint32_t>(
-        bitwise_masked(0, src, static_cast<std::size_t>(n), first_mask, last_mask, m.poly, m.width));
+        bitwise_masked(0, src, static_cast<std::size_t>(n), first_mask, last_mask, m.rec.poly, m.width));
 }
 
 // Writes the CRC of width w at bit offset `offset`: byte 0 ORed unless the
@@ -76,7 +63,7 @@ void write_field(uint8_t* dst, int w, int32_t offset, uint32_t crc) {
     dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
 }
 
-vekStatus crc_1u(const FixedMember& m, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+inline vekStatus crc_1u(const FixedCrc& m, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                  int32_t dstBitOffset, int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;

@@ -1,10 +1,10 @@
 // The generic bit-serial kernel: the CRC without any precomputed constant.
-#ifndef VEK_CRC_GENERIC_BITWISE_KERNEL_H
-#define VEK_CRC_GENERIC_BITWISE_KERNEL_H
+#ifndef VEK_KERNELS_BITWISE_KERNEL_H
+#define VEK_KERNELS_BITWISE_KERNEL_H
 
 #include <cstdint>
 
-#include "common/constants.h"
+#include "kernels/gf2.h"
 
 namespace vek {
 

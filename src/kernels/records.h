@@ -1,11 +1,11 @@
 // The constant record of one polynomial and the library's built-in records.
-#ifndef VEK_CRC_GENERIC_OPTPOLY_H
-#define VEK_CRC_GENERIC_OPTPOLY_H
+#ifndef VEK_KERNELS_RECORDS_H
+#define VEK_KERNELS_RECORDS_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/constants.h"
+#include "kernels/gf2.h"
 #include "vekez4.h"
 
 namespace vek {
@@ -52,6 +52,27 @@ inline constexpr vekCRCOptPoly crcOptPolyTable[7] = {
     make_opt_poly(0x1B2B117),    // gCRC24C
     make_opt_poly(0x104C11DB7),  // CRC-32 of IEEE 802.3
 };
+
+// The records of the four fixed CRCs: the folding kernels serve them exactly
+// as they serve the generic CRC, with a register preset to zero.
+inline constexpr const vekCRCOptPoly& kCrc16Record = crcOptPolyTable[0];
+inline constexpr const vekCRCOptPoly& kCrc24aRecord = crcOptPolyTable[3];
+inline constexpr const vekCRCOptPoly& kCrc24bRecord = crcOptPolyTable[4];
+inline constexpr const vekCRCOptPoly& kCrc24cRecord = crcOptPolyTable[5];
+
+// The built-in record of poly, or null.  Entry 2 (0x18BB7) is not handed out:
+// its polynomial has kernels with the constants built in.
+inline const vekCRCOptPoly* builtin_record(uint64_t poly) {
+    switch (poly) {
+        case 0x11023: return &crcOptPolyTable[0];
+        case 0x11021: return &crcOptPolyTable[1];
+        case 0x1864CFB: return &crcOptPolyTable[3];
+        case 0x1800063: return &crcOptPolyTable[4];
+        case 0x1B2B117: return &crcOptPolyTable[5];
+        case 0x104C11DB7: return &crcOptPolyTable[6];
+        default: return nullptr;
+    }
+}
 
 }  // namespace vek
 

@@ -1,4 +1,4 @@
-#include "core/version_info.h"
+#include "api/version_info.h"
 #include "vekez4.h"
 
 namespace {

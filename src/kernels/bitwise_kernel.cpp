@@ -1,6 +1,6 @@
-#include "crc_generic/bitwise_kernel.h"
+#include "kernels/bitwise_kernel.h"
 
-#include "common/bitwise.h"
+#include "kernels/bitwise.h"
 
 namespace vek {
 

@@ -1,22 +1,18 @@
 // Byte-aligned fixed CRCs: argument checks and path choice.
-#include "common/bitwise.h"
-#include "core/dispatch.h"
-#include "crc_fixed/members.h"
+#include "api/fixed.h"
+#include "dispatch/dispatch.h"
+#include "kernels/bitwise.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
 namespace vek {
 namespace {
 
-vekStatus crc_8u(const FixedMember& m, const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
+inline vekStatus crc_8u(const FixedCrc& m, const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
-    uint32_t crc;
-    if (len >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        crc = kernels().fixedFold(m, pSrc, len, pSrc, pSrc + (len - 16));
-    else
-        crc = static_cast<uint32_t>(bitwise_update(0, pSrc, static_cast<std::size_t>(len), m.poly, m.width));
-    *pCRC = crc;
+    if (len >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0) return kernels().crc(pSrc, 0, len, m.width, &m.rec, pCRC);
+    *pCRC = static_cast<uint32_t>(bitwise_update(0, pSrc, static_cast<std::size_t>(len), m.rec.poly, m.width));
     return vekStatusOk;
 }
 

@@ -1,6 +1,6 @@
 // veksGenCRCOptPoly_8u: the constant record of a caller's polynomial.
-#include "common/constants.h"
-#include "crc_generic/optpoly.h"
+#include "kernels/gf2.h"
+#include "kernels/records.h"
 #include "vekez4.h"
 
 extern "C" VEK_API vekStatus VEK_CALL veksGenCRCOptPoly_8u(uint64_t poly, vekCRCOptPoly* pOptPoly) {

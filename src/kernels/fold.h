@@ -1,0 +1,241 @@
+// The folding body: every carry-less CRC of the library, for every tier.
+//
+// One template serves the fixed byte-aligned CRCs, the bit-window CRCs, the
+// generic CRC and the 0x18BB7 kernels.  Its parameters:
+//   Engine<S, A>  the vector type S (Simd128, Simd256, Simd512: 16, 32 or 64
+//                 bytes) and the number A of independent accumulators of the
+//                 main loop;
+//   C             where the constants come from: RecordConstants reads a
+//                 vekCRCOptPoly (the caller's, or a built-in one),
+//                 BuiltinConstants<P> has P's record folded into immediates;
+//   E             how the edge blocks are loaded: PlainEdges as they are,
+//                 MaskedEdges with byte 0 and byte n-1 ANDed with the masks
+//                 of a bit window (in registers, after the loads).
+// A tier unit includes this header and the vector headers it can run, and
+// instantiates the body through make_table().  Everything here has internal
+// linkage, so each tier gets its own copy compiled with its own flags.
+//
+// Arithmetic is left-aligned: for degree d, s = 32 - d and P' = P * x^s, so one
+// 32-bit reduction serves every degree.  For the n message bytes read
+// big-endian as M and I = (init * x^s) mod x^32 (only the low d bits of init
+// survive), the left-aligned CRC is (M * x^32 + I * x^(8n)) mod P', and the CRC
+// is that shifted right by s.  I is added onto the top 32 bits of block 0,
+// i.e. onto the first four message bytes, which is the same sum.
+//
+// What is read: exactly p[0..n-1].  n <= 16 is read byte-exactly by
+// load_head.  From 17 bytes every load of the main loop and of the lane and
+// width merges ends at or before byte n-2 (each step first checks that more
+// than its own bytes remain), and the last 16 bytes are read once, by the
+// tail.  So byte 0 is only in the first load and byte n-1 only in the last,
+// which is where MaskedEdges applies the window's masks.
+#ifndef VEK_KERNELS_FOLD_H
+#define VEK_KERNELS_FOLD_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "kernels/kernel_table.h"
+#include "kernels/records.h"
+#include "kernels/simd128.h"
+#include "vekez4.h"
+
+namespace vek {
+namespace {
+
+// Index into the record of the pair folding a block forward by `blocks`
+// 16-byte blocks: for m = 1..8, k[2m-1] = x^(128m - 32) and k[2m] =
+// x^(128m + 32) mod P' (as the upper half of a 64-bit lane, x^(128m) and
+// x^(128m + 64)); (k[17], k[18]) fold by 16 blocks (2048 bits).
+constexpr int fold_index(int blocks) { return blocks == 16 ? 17 : 2 * blocks - 1; }
+
+// Constants read from a record.
+struct RecordConstants {
+    const vekCRCOptPoly* r;
+
+    VEK_INLINE uint64_t fold_lo(int blocks) const { return uint64_t{r->k[fold_index(blocks)]} << 32; }
+    VEK_INLINE uint64_t fold_hi(int blocks) const { return uint64_t{r->k[fold_index(blocks) + 1]} << 32; }
+    VEK_INLINE uint32_t k96() const { return r->k[1]; }
+    VEK_INLINE uint64_t mu() const { return r->mu; }
+    VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
+    VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(r->poly << s); }
+    // floor(x^96 / P') from the record's mu = floor(x^64 / P') and k[0] =
+    // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
+    // floor(x^32 k0 / P'), and by Barrett with mu the last term is
+    // (k0 * mu) >> 32 (k0 * mu < 2^64).  Without the x^64 term, as
+    // reduce128 takes it.  Independent of the message: off the critical path.
+    VEK_INLINE uint64_t mu96() const {
+        const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
+                                                  _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
+        return ((r->mu & 0xFFFFFFFFu) << 32) ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(prod)) >> 32);
+    }
+};
+
+// The record of Poly made at compile time: every constant an immediate.
+template <uint64_t Poly>
+struct BuiltinConstants {
+    static constexpr vekCRCOptPoly kRecord = make_opt_poly(Poly);
+    static constexpr uint64_t kMu96 = gf2::barrett_mu96_low(gf2::pprime_low(Poly));
+
+    VEK_INLINE uint64_t fold_lo(int blocks) const { return uint64_t{kRecord.k[fold_index(blocks)]} << 32; }
+    VEK_INLINE uint64_t fold_hi(int blocks) const { return uint64_t{kRecord.k[fold_index(blocks) + 1]} << 32; }
+    VEK_INLINE uint32_t k96() const { return kRecord.k[1]; }
+    VEK_INLINE uint64_t mu() const { return kRecord.mu; }
+    VEK_INLINE uint64_t pprime(int s) const { return Poly << s; }
+    VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(Poly << s); }
+    VEK_INLINE uint64_t mu96() const { return kMu96; }
+};
+
+struct PlainEdges {
+    template <class S>
+    VEK_INLINE typename S::V first(typename S::V raw) const {
+        return raw;
+    }
+    VEK_INLINE __m128i last(__m128i block) const { return block; }
+};
+
+// A bit window's edge bytes: byte 0 is byte position 0 of the first raw load;
+// byte n-1 is byte position 0 (the least significant) of the last block value.
+struct MaskedEdges {
+    uint8_t first_mask, last_mask;
+
+    template <class S>
+    VEK_INLINE typename S::V first(typename S::V raw) const {
+        return S::bit_and(raw, S::byte0_mask(first_mask));
+    }
+    VEK_INLINE __m128i last(__m128i block) const { return _mm_and_si128(block, Simd128::byte0_mask(last_mask)); }
+};
+
+template <class S, int A>
+struct Engine {
+    using Simd = S;
+    static constexpr int kLanes = A;
+};
+
+template <class C>
+VEK_INLINE uint32_t reduce(__m128i a, const C& c, int s) {
+    return reduce128(a, c.k96(), c.mu96(), c.plo(s)) >> s;
+}
+
+// I on the top 32 bits of a block value.
+VEK_INLINE __m128i on_top(uint32_t i) { return _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(i)), 12); }
+
+// n = 1..16.  v = the bytes as a block value padded with zeros on the right
+// (M * x^(128 - 8n)) with I on its top 32 bits.
+//   n >= 4 or I = 0: v >> (128 - 8n) = M + I * x^(8n - 32) is congruent to the
+//                    message with I on its first four bytes: the final
+//                    reduction.  Byte n-1 is then byte position 0.
+//   otherwise:       I reaches below the message's end; v >> (96 - 8n) =
+//                    M * x^32 + I * x^(8n) < 2^56 is already the 64-bit value
+//                    the Barrett step takes.  Windows (I = 0) never come here.
+template <class C, class E>
+VEK_INLINE uint32_t short_crc(const uint8_t* p, int n, uint32_t i, int s, const C& c, const E& e) {
+    const __m128i v = _mm_xor_si128(Simd128::reverse(e.template first<Simd128>(load_head(p, n))), on_top(i));
+    if (n < 4 && i != 0) return barrett64(_mm_shuffle_epi8(v, shift_right_window(n + 4)), c.mu(), c.pprime(s)) >> s;
+    return reduce(e.last(_mm_shuffle_epi8(v, shift_right_window(n))), c, s);
+}
+
+template <class S, int A>
+struct Lanes {
+    typename S::V v[A];
+};
+
+// `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
+// S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
+// halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
+// once), then the width (the lower half folded by half a vector onto the
+// upper), down to one block.  After a level's passes at most A chunks remain,
+// so each lower level takes at most one step: no chain of single blocks.
+// Returns the one block covering p[0..pos-1] with 1 <= n - pos <= 16.
+template <class S, int A, class C>
+VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c) {
+    constexpr int64_t kPass = int64_t{A} * S::kBytes;
+    constexpr int kPassBlocks = A * S::kBlocks;
+    if (n - pos > kPass) {  // a pass must leave the last byte to the tail
+        const typename S::V k = S::pair(c.fold_lo(kPassBlocks), c.fold_hi(kPassBlocks));
+        do {
+            for (int j = 0; j < A; ++j)
+                acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
+            pos += kPass;
+        } while (n - pos > kPass);
+    }
+    if constexpr (A > 1) {
+        const typename S::V k = S::pair(c.fold_lo(kPassBlocks / 2), c.fold_hi(kPassBlocks / 2));
+        Lanes<S, A / 2> half;
+        for (int j = 0; j < A / 2; ++j) half.v[j] = S::fold_xor(acc.v[j], k, acc.v[j + A / 2]);
+        return fold_down<S, A / 2>(half, p, n, pos, c);
+    } else if constexpr (S::kBlocks > 1) {
+        using H = typename S::Half;
+        const typename H::V k = H::pair(c.fold_lo(S::kBlocks / 2), c.fold_hi(S::kBlocks / 2));
+        return fold_down<H, 1>(Lanes<H, 1>{{H::fold_xor(S::lo(acc.v[0]), k, S::hi(acc.v[0]))}}, p, n, pos, c);
+    } else {
+        return acc.v[0];
+    }
+}
+
+// n >= 17: the widest start whose A chunks end before byte n-1 (so fewer
+// lanes, then narrower vectors, for shorter messages), then fold_down.
+template <class S, int A, class C, class E>
+VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i top, const C& c, const E& e) {
+    constexpr int64_t kFirst = int64_t{A} * S::kBytes;
+    if constexpr (A > 1) {
+        if (n <= kFirst) return fold_start<S, A / 2>(p, n, pos, top, c, e);
+    } else if constexpr (S::kBlocks > 1) {
+        if (n <= kFirst) return fold_start<typename S::Half, 1>(p, n, pos, top, c, e);
+    }
+    Lanes<S, A> acc;
+    acc.v[0] = S::xor_first(S::reverse(e.template first<S>(S::load(p))), top);
+    for (int j = 1; j < A; ++j) acc.v[j] = S::reverse(S::load(p + j * S::kBytes));
+    pos = kFirst;
+    return fold_down<S, A>(acc, p, n, pos, c);
+}
+
+// The left-aligned register start I, the CRC of p[0..n-1] (n >= 1).
+template <class Eng, class C, class E>
+VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+    if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
+    int64_t pos = 0;
+    const __m128i a = fold_start<typename Eng::Simd, Eng::kLanes>(p, n, pos, on_top(i), c, e);
+    // The last 1..16 bytes; the tail's low n - pos bytes are the new ones (all
+    // 16 of them when n - pos = 16, where the partial step is a whole fold).
+    const __m128i tail = e.last(Simd128::reverse(Simd128::load(p + (n - 16))));
+    const __m128i k1 = Simd128::pair(c.fold_lo(1), c.fold_hi(1));
+    return reduce(partial_step(a, tail, static_cast<int>(n - pos), k1), c, s);
+}
+
+// The left-aligned register start: init's bits at and above the degree drop.
+VEK_INLINE uint32_t register_start(uint32_t init, int s) { return static_cast<uint32_t>(uint64_t{init} << s); }
+
+template <class Eng>
+vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
+                     uint32_t* pCRC) {
+    const int s = 32 - degree;
+    *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
+    return vekStatusOk;
+}
+
+template <class Eng>
+vekStatus crc_18bb7(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*, uint32_t* pCRC) {
+    constexpr int s = 16;
+    *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, BuiltinConstants<0x18BB7>{}, PlainEdges{});
+    return vekStatusOk;
+}
+
+template <class Eng>
+uint32_t crc_window(const uint8_t* p, int32_t n, int32_t degree, const vekCRCOptPoly& rec, uint8_t first_mask,
+                    uint8_t last_mask) {
+    return crc_bytes<Eng>(p, n, 0, 32 - degree, RecordConstants{&rec}, MaskedEdges{first_mask, last_mask});
+}
+
+// The table of a tier: Wide is its widest engine, Narrow the one behind a "no"
+// for VPCLMULQDQ.
+template <class Wide, class Narrow>
+constexpr KernelTable make_table() {
+    return KernelTable{&crc_record<Wide>, &crc_record<Narrow>, &crc_18bb7<Wide>, &crc_18bb7<Narrow>,
+                       &crc_window<Wide>};
+}
+
+}  // namespace
+}  // namespace vek
+
+#endif
