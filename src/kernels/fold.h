@@ -23,11 +23,13 @@
 // i.e. onto the first four message bytes, which is the same sum.
 //
 // What is read: exactly p[0..n-1].  n <= 16 is read byte-exactly by
-// load_head.  From 17 bytes every load of the main loop and of the lane and
-// width merges ends at or before byte n-2 (each step first checks that more
-// than its own bytes remain), and the last 16 bytes are read once, by the
-// tail.  So byte 0 is only in the first load and byte n-1 only in the last,
-// which is where MaskedEdges applies the window's masks.
+// load_head.  Longer messages are read by whole vectors and blocks that end at
+// or before byte n-1 (each step first checks that its bytes remain) and, when
+// bytes are left over, once more by the last 16 bytes (the tail).  With
+// PlainEdges the whole vectors may end at byte n-1, so that a message of whole
+// blocks needs no tail; with MaskedEdges they end at or before byte n-2 (one
+// byte of slack) and the tail always runs, so byte 0 is only in the first
+// load and byte n-1 only in the last, which is where the window's masks go.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
@@ -87,6 +89,7 @@ struct BuiltinConstants {
 };
 
 struct PlainEdges {
+    static constexpr int64_t kSlack = 0;  // bytes a vector load must leave unread
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
         return raw;
@@ -97,6 +100,7 @@ struct PlainEdges {
 // A bit window's edge bytes: byte 0 is byte position 0 of the first raw load;
 // byte n-1 is byte position 0 (the least significant) of the last block value.
 struct MaskedEdges {
+    static constexpr int64_t kSlack = 1;  // byte n-1 is the tail's alone
     uint8_t first_mask, last_mask;
 
     template <class S>
@@ -144,50 +148,52 @@ struct Lanes {
 // S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
 // halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
 // once), then the width (the lower half folded by half a vector onto the
-// upper), down to one block.  After a level's passes at most A chunks remain,
-// so each lower level takes at most one step: no chain of single blocks.
-// Returns the one block covering p[0..pos-1] with 1 <= n - pos <= 16.
-template <class S, int A, class C>
+// upper), down to one block.  After a level's passes fewer than A chunks
+// (plus the slack) remain, so each lower level takes at most one step: no
+// chain of single blocks.  Returns the one block covering p[0..pos-1], with
+// n - pos < 16 + kSlack.
+template <class S, int A, int64_t kSlack, class C>
 VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
     constexpr int kPassBlocks = A * S::kBlocks;
-    if (n - pos > kPass) {  // a pass must leave the last byte to the tail
+    if (n - pos >= kPass + kSlack) {
         const typename S::V k = S::pair(c.fold_lo(kPassBlocks), c.fold_hi(kPassBlocks));
         do {
             for (int j = 0; j < A; ++j)
                 acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
             pos += kPass;
-        } while (n - pos > kPass);
+        } while (n - pos >= kPass + kSlack);
     }
     if constexpr (A > 1) {
         const typename S::V k = S::pair(c.fold_lo(kPassBlocks / 2), c.fold_hi(kPassBlocks / 2));
         Lanes<S, A / 2> half;
         for (int j = 0; j < A / 2; ++j) half.v[j] = S::fold_xor(acc.v[j], k, acc.v[j + A / 2]);
-        return fold_down<S, A / 2>(half, p, n, pos, c);
+        return fold_down<S, A / 2, kSlack>(half, p, n, pos, c);
     } else if constexpr (S::kBlocks > 1) {
         using H = typename S::Half;
         const typename H::V k = H::pair(c.fold_lo(S::kBlocks / 2), c.fold_hi(S::kBlocks / 2));
-        return fold_down<H, 1>(Lanes<H, 1>{{H::fold_xor(S::lo(acc.v[0]), k, S::hi(acc.v[0]))}}, p, n, pos, c);
+        return fold_down<H, 1, kSlack>(Lanes<H, 1>{{H::fold_xor(S::lo(acc.v[0]), k, S::hi(acc.v[0]))}}, p, n, pos,
+                                       c);
     } else {
         return acc.v[0];
     }
 }
 
-// n >= 17: the widest start whose A chunks end before byte n-1 (so fewer
-// lanes, then narrower vectors, for shorter messages), then fold_down.
-template <class S, int A, class C, class E>
+// n >= 16 + kSlack: the widest start whose A chunks fit (so fewer lanes, then
+// narrower vectors, for shorter messages), then fold_down.
+template <class S, int A, int64_t kSlack, class C, class E>
 VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i top, const C& c, const E& e) {
     constexpr int64_t kFirst = int64_t{A} * S::kBytes;
     if constexpr (A > 1) {
-        if (n <= kFirst) return fold_start<S, A / 2>(p, n, pos, top, c, e);
+        if (n < kFirst + kSlack) return fold_start<S, A / 2, kSlack>(p, n, pos, top, c, e);
     } else if constexpr (S::kBlocks > 1) {
-        if (n <= kFirst) return fold_start<typename S::Half, 1>(p, n, pos, top, c, e);
+        if (n < kFirst + kSlack) return fold_start<typename S::Half, 1, kSlack>(p, n, pos, top, c, e);
     }
     Lanes<S, A> acc;
     acc.v[0] = S::xor_first(S::reverse(e.template first<S>(S::load(p))), top);
     for (int j = 1; j < A; ++j) acc.v[j] = S::reverse(S::load(p + j * S::kBytes));
     pos = kFirst;
-    return fold_down<S, A>(acc, p, n, pos, c);
+    return fold_down<S, A, kSlack>(acc, p, n, pos, c);
 }
 
 // The left-aligned register start I, the CRC of p[0..n-1] (n >= 1).
@@ -195,12 +201,15 @@ template <class Eng, class C, class E>
 VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
     if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
     int64_t pos = 0;
-    const __m128i a = fold_start<typename Eng::Simd, Eng::kLanes>(p, n, pos, on_top(i), c, e);
-    // The last 1..16 bytes; the tail's low n - pos bytes are the new ones (all
-    // 16 of them when n - pos = 16, where the partial step is a whole fold).
-    const __m128i tail = e.last(Simd128::reverse(Simd128::load(p + (n - 16))));
-    const __m128i k1 = Simd128::pair(c.fold_lo(1), c.fold_hi(1));
-    return reduce(partial_step(a, tail, static_cast<int>(n - pos), k1), c, s);
+    __m128i a = fold_start<typename Eng::Simd, Eng::kLanes, E::kSlack>(p, n, pos, on_top(i), c, e);
+    // The last r bytes, 0 <= r <= 15 (PlainEdges) or 1 <= r <= 16
+    // (MaskedEdges): the tail's low r bytes are the new ones (all 16 of them
+    // when r = 16, where the partial step is a whole fold).
+    if (const int r = static_cast<int>(n - pos); r > 0) {
+        const __m128i tail = e.last(Simd128::reverse(Simd128::load(p + (n - 16))));
+        a = partial_step(a, tail, r, Simd128::pair(c.fold_lo(1), c.fold_hi(1)));
+    }
+    return reduce(a, c, s);
 }
 
 // The left-aligned register start: init's bits at and above the degree drop.
