@@ -221,9 +221,9 @@ class Buffer:
         flags = _PyBUF_C_CONTIGUOUS | (_PyBUF_WRITABLE if self._writable else 0)
         try:
             _get_buffer(self._obj, ctypes.byref(view), flags)
-        except BufferError:
+        except (BufferError, ValueError) as e:  # NumPy says ValueError
             if self._writable:
-                raise
+                raise BufferError("the destination must be a writable C-contiguous buffer: %s" % e) from e
             # Not C-contiguous: a copy in C order, pinned the same way.
             self._keep = memoryview(self._obj).tobytes()
             _get_buffer(self._keep, ctypes.byref(view), _PyBUF_C_CONTIGUOUS)
