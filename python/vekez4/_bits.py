@@ -48,7 +48,7 @@ def _as_bits(bits):
         raise ValueError("bits must be an array of 0/1 integers or booleans, not %s" % a.dtype)
     if a.ndim not in (1, 2):
         raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
-    if a.dtype != bool and a.size and ((a != 0) & (a != 1)).any():
+    if a.dtype != bool and a.size and (a.max() > 1 or (a.dtype.kind == "i" and a.min() < 0)):
         raise ValueError("bits must hold only 0 and 1")
     return a
 
@@ -66,13 +66,22 @@ def _remainders(bits, name):
     a = _as_bits(bits)
     rows = a.reshape(-1, a.shape[-1]) if a.ndim == 2 else a.reshape(1, -1)
     pad = (-rows.shape[1]) % 8
-    packed = _np.packbits(_np.pad(rows.astype(_np.uint8, copy=False), ((0, 0), (pad, 0))), axis=1)
+    if pad:
+        aligned = _np.zeros((rows.shape[0], rows.shape[1] + pad), _np.uint8)
+        aligned[:, pad:] = rows
+        rows = aligned
+    packed = _np.packbits(rows, axis=1)  # nonzero is 1; bit 7 of each byte first
     return a, length, [_remainder(row, poly, shift) for row in packed]
 
 
+_SHIFTS = {}
+
+
 def _to_bits(values, length):
-    shifts = _np.arange(length - 1, -1, -1, dtype=_np.uint32)
-    return ((_np.asarray(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
+    shifts = _SHIFTS.get(length)
+    if shifts is None:
+        shifts = _SHIFTS.setdefault(length, _np.arange(length - 1, -1, -1, dtype=_np.uint32))
+    return ((_np.array(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
 
 
 def parity_bits(bits, crc):
