@@ -3,7 +3,8 @@
 # than the configured one, moves the tree, and uses it as an outsider would,
 # with no environment pointing at it: the tool, an outside CMake project
 # (find_package), an outside C program (pkg-config, cc), the Python module;
-# then configures a project that adds SOURCE with add_subdirectory.
+# links a program against the build tree; then configures a project that adds
+# SOURCE with add_subdirectory.
 # The install directories come in LIBDIR, BINDIR, INCLUDEDIR, MANDIR, PYTHONDIR,
 # CMAKEDIR (relative to the prefix), the programs in CMAKE, CC, PYTHON.
 set -euo pipefail
@@ -46,13 +47,18 @@ out=$("$tmp/consumer/consumer") || fail "find_package program: $out"
 export PKG_CONFIG_PATH=$p/$LIBDIR/pkgconfig
 [ "$(pkg-config --modversion vekez4)" = 2026.0.0.1 ] || fail "pkg-config version"
 [ "$(cd "$(pkg-config --variable=prefix vekez4)" && pwd -P)" = "$(cd "$p" && pwd -P)" ] || fail "pkg-config prefix"
-libdir=$(pkg-config --variable=libdir vekez4)
+pc_libdir=$(pkg-config --variable=libdir vekez4)
 # shellcheck disable=SC2046
 "$CC" -o "$tmp/pc_program" "$src/tests/package/consumer/main.c" $(pkg-config --cflags --libs vekez4) \
-  -Wl,-rpath,"$libdir" || fail "pkg-config program does not build"
+  -Wl,-rpath,"$pc_libdir" || fail "pkg-config program does not build"
 out=$("$tmp/pc_program") || fail "pkg-config program: $out"
 [[ $out == "2026.0.0"*" cde703" ]] || fail "pkg-config program printed: $out"
 unset PKG_CONFIG_PATH
+
+# A program linked against the build tree: libvekez4 there finds libvekcore too.
+"$CC" -o "$tmp/build_program" "$src/tests/package/consumer/main.c" -I"$src/include" -L"$build" -lvekez4 \
+  -Wl,-rpath,"$build" || fail "program against the build tree does not build"
+out=$("$tmp/build_program") || fail "program against the build tree: $out"
 
 # The installed Python module finds the installed library.
 out=$("$PYTHON" -s -B -c 'import sys; sys.path.insert(0, sys.argv[1]); import vekez4
