@@ -61,12 +61,15 @@ struct RecordConstants {
     VEK_INLINE uint64_t mu() const { return r->mu; }
     VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(r->poly << s); }
-    // floor(x^96 / P') from the record's mu = floor(x^64 / P') and k[0] =
+    // floor(x^96 / P') without its x^64 term: precomputed for the built-in
+    // records; for a caller's, derived from mu = floor(x^64 / P') and k[0] =
     // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
     // floor(x^32 k0 / P'), and by Barrett with mu the last term is
-    // (k0 * mu) >> 32 (k0 * mu < 2^64).  Without the x^64 term, as
-    // reduce128 takes it.  Independent of the message: off the critical path.
+    // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
+    // critical path.
     VEK_INLINE uint64_t mu96() const {
+        const auto at = reinterpret_cast<uintptr_t>(r), table = reinterpret_cast<uintptr_t>(&crcOptPolyTable[0]);
+        if (at - table < sizeof(crcOptPolyTable)) return kBuiltinMu96[(at - table) / sizeof(vekCRCOptPoly)];
         const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
                                                   _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
         return ((r->mu & 0xFFFFFFFFu) << 32) ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(prod)) >> 32);

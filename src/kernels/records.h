@@ -53,6 +53,18 @@ inline constexpr vekCRCOptPoly crcOptPolyTable[7] = {
     make_opt_poly(0x104C11DB7),  // CRC-32 of IEEE 802.3
 };
 
+// floor(x^96 / P') without its x^64 term for each built-in record, which the
+// final reduction takes (a caller's record derives it from mu and k[0]).
+inline constexpr uint64_t kBuiltinMu96[7] = {
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[0].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[1].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[2].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[3].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[4].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[5].poly)),
+    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[6].poly)),
+};
+
 // The records of the four fixed CRCs: the folding kernels serve them exactly
 // as they serve the generic CRC, with a register preset to zero.
 inline constexpr const vekCRCOptPoly& kCrc16Record = crcOptPolyTable[0];
