@@ -6,9 +6,10 @@
 #     xmm16-31/ymm16-31, embedded broadcast) outside the *_avx512 tiers;
 #   - pclmul_sse41 has no VEX encoding either (its processors may lack AVX);
 #   - the *_avx512 tiers fold with VPTERNLOGQ (their flags took effect);
-#   - every global or weak symbol a tier object defines lies in its own
+#   - every global or weak function a tier object defines lies in its own
 #     namespace vek::tier_<name>, so the linker cannot keep one tier's copy of
-#     an inline function and call it from another's code;
+#     an inline function and call it from another's code (shared constant
+#     data, such as the built-in records, is the same bytes everywhere);
 #   - the module holds exactly the EVEX instructions of the *_avx512 objects.
 set -euo pipefail
 so=$1; shift
@@ -36,7 +37,7 @@ for arg in "$@"; do
     vex=$(awk -F'\t' 'NF >= 2 && $2 ~ /^v[a-z]/' <<<"$dis" | head)
     [ -z "$vex" ] || { echo "$tier holds VEX instructions:"; echo "$vex"; fail=1; }
   fi
-  foreign=$(nm -C --defined-only "$obj" | awk '$2 ~ /^[TWVDRBuv]$/ { $1 = ""; $2 = ""; print }' |
+  foreign=$(nm -C --defined-only "$obj" | awk '$2 ~ /^[TW]$/ { $1 = ""; $2 = ""; print }' |
             grep -v "^ *vek::tier_${tier}::" || true)
   [ -z "$foreign" ] || { echo "$tier defines symbols outside vek::tier_${tier}:"; echo "$foreign"; fail=1; }
 done
