@@ -17,6 +17,10 @@ std::string path_name(const testing::TestParamInfo<PathCase>& info) {
     return std::string(vek::kTiers[info.param.tier].name) + (info.param.feature ? "_feature" : "_nofeature");
 }
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << vek::kTiers[c.tier].name << (c.feature ? " with the feature" : " without the feature");
+}
+
 void PathTest::SetUp() {
     const PathCase& c = GetParam();
     if (!vek::force_tier_for_testing(c.tier))

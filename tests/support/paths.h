@@ -20,6 +20,8 @@ struct PathCase {
 };
 
 std::vector<PathCase> all_paths();
+// How gtest shows a case: the tier's name and the answer.
+void PrintTo(const PathCase& c, std::ostream* os);
 std::string path_name(const testing::TestParamInfo<PathCase>& info);
 
 // Fixture for tests parameterised by path: forces the tier and the answers,
