@@ -22,7 +22,7 @@
 // value).  The bytes touched stay those of the window and of the field.
 #include "api/fixed.h"
 #include "dispatch/dispatch.h"
-#include "kernels/bitwise.h"
+#include "kernels/table_kernels.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
@@ -44,8 +44,7 @@ inline uint32_t window_crc(const FixedCrc& m, const uint8_t* src, int32_t n, uin
         return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
     if (clmul && n < kFoldMinLen) return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
-    return static_cast<uint32_t>(
-        bitwise_masked(0, src, static_cast<std::size_t>(n), first_mask, last_mask, m.rec.poly, m.width));
+    return table_window(m.tables, m.width, src, n, first_mask, last_mask);
 }
 
 // Writes the CRC of width w at bit offset `offset`: byte 0 ORed unless the

@@ -1,7 +1,7 @@
 // Byte-aligned fixed CRCs: argument checks and path choice.
 #include "api/fixed.h"
 #include "dispatch/dispatch.h"
-#include "kernels/bitwise.h"
+#include "kernels/table_kernels.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
@@ -12,8 +12,7 @@ inline vekStatus crc_8u(const FixedCrc& m, const uint8_t* pSrc, int32_t len, uin
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
     if (len >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0) return kernels().crc(pSrc, 0, len, m.width, &m.rec, pCRC);
-    *pCRC = static_cast<uint32_t>(bitwise_update(0, pSrc, static_cast<std::size_t>(len), m.rec.poly, m.width));
-    return vekStatusOk;
+    return table_crc(m.tables, m.width, pSrc, len, 0, pCRC);
 }
 
 }  // namespace

@@ -23,13 +23,13 @@
 // i.e. onto the first four message bytes, which is the same sum.
 //
 // What is read: exactly p[0..n-1].  n <= 16 is read byte-exactly by
-// load_head.  Longer messages are read by whole vectors and blocks that end at
-// or before byte n-1 (each step first checks that its bytes remain) and, when
-// bytes are left over, once more by the last 16 bytes (the tail).  With
-// PlainEdges the whole vectors may end at byte n-1, so that a message of whole
-// blocks needs no tail; with MaskedEdges they end at or before byte n-2 (one
-// byte of slack) and the tail always runs, so byte 0 is only in the first
-// load and byte n-1 only in the last, which is where the window's masks go.
+// load_head.  Longer messages are read by whole vectors and blocks, each step
+// first checking that its bytes remain, and, when 1..15 bytes are left over,
+// once more by the last 16 bytes (the tail).  Byte 0 is read only by the
+// first load and byte n-1 only by the last one, a vector when the steps end
+// exactly at n and the tail otherwise: those two loads are where MaskedEdges
+// applies a bit window's masks, so a window folds exactly like a message of
+// its length.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
@@ -55,8 +55,11 @@ constexpr int fold_index(int blocks) { return blocks == 16 ? 17 : 2 * blocks - 1
 struct RecordConstants {
     const vekCRCOptPoly* r;
 
-    VEK_INLINE uint64_t fold_lo(int blocks) const { return uint64_t{r->k[fold_index(blocks)]} << 32; }
-    VEK_INLINE uint64_t fold_hi(int blocks) const { return uint64_t{r->k[fold_index(blocks) + 1]} << 32; }
+    // The multipliers folding every block of an S vector forward by `blocks`.
+    template <class S>
+    VEK_INLINE typename S::V fold(int blocks) const {
+        return S::pair_from_words(&r->k[fold_index(blocks)]);
+    }
     VEK_INLINE uint32_t k96() const { return r->k[1]; }
     VEK_INLINE uint64_t mu() const { return r->mu; }
     VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
@@ -82,8 +85,10 @@ struct BuiltinConstants {
     static constexpr vekCRCOptPoly kRecord = make_opt_poly(Poly);
     static constexpr uint64_t kMu96 = gf2::barrett_mu96_low(gf2::pprime_low(Poly));
 
-    VEK_INLINE uint64_t fold_lo(int blocks) const { return uint64_t{kRecord.k[fold_index(blocks)]} << 32; }
-    VEK_INLINE uint64_t fold_hi(int blocks) const { return uint64_t{kRecord.k[fold_index(blocks) + 1]} << 32; }
+    template <class S>
+    VEK_INLINE typename S::V fold(int blocks) const {
+        return S::pair(uint64_t{kRecord.k[fold_index(blocks)]} << 32, uint64_t{kRecord.k[fold_index(blocks) + 1]} << 32);
+    }
     VEK_INLINE uint32_t k96() const { return kRecord.k[1]; }
     VEK_INLINE uint64_t mu() const { return kRecord.mu; }
     VEK_INLINE uint64_t pprime(int s) const { return Poly << s; }
@@ -92,25 +97,35 @@ struct BuiltinConstants {
 };
 
 struct PlainEdges {
-    static constexpr int64_t kSlack = 0;  // bytes a vector load must leave unread
+    static constexpr bool kMasks = false;
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
         return raw;
     }
-    VEK_INLINE __m128i last(__m128i block) const { return block; }
+    template <class S>
+    VEK_INLINE typename S::V last(typename S::V raw) const {
+        return raw;
+    }
+    VEK_INLINE __m128i last_of_value(__m128i v) const { return v; }
 };
 
-// A bit window's edge bytes: byte 0 is byte position 0 of the first raw load;
-// byte n-1 is byte position 0 (the least significant) of the last block value.
+// A bit window's edge bytes, masked in the raw loads that hold them: byte 0
+// is byte position 0 of the first load, byte n-1 the highest byte position
+// of the last (or, in a message of up to 16 bytes, the lowest of its value).
 struct MaskedEdges {
-    static constexpr int64_t kSlack = 1;  // byte n-1 is the tail's alone
+    static constexpr bool kMasks = true;
     uint8_t first_mask, last_mask;
 
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
         return S::bit_and(raw, S::byte0_mask(first_mask));
     }
-    VEK_INLINE __m128i last(__m128i block) const { return _mm_and_si128(block, Simd128::byte0_mask(last_mask)); }
+    template <class S>
+    VEK_INLINE typename S::V last(typename S::V raw) const {
+        return S::bit_and(raw, S::top_byte_mask(last_mask));
+    }
+    // The same on a value whose least significant byte is byte n-1.
+    VEK_INLINE __m128i last_of_value(__m128i v) const { return _mm_and_si128(v, Simd128::byte0_mask(last_mask)); }
 };
 
 template <class S, int A>
@@ -139,7 +154,7 @@ template <class C, class E>
 VEK_INLINE uint32_t short_crc(const uint8_t* p, int n, uint32_t i, int s, const C& c, const E& e) {
     const __m128i v = _mm_xor_si128(Simd128::reverse(e.template first<Simd128>(load_head(p, n))), on_top(i));
     if (n < 4 && i != 0) return barrett64(_mm_shuffle_epi8(v, shift_right_window(n + 4)), c.mu(), c.pprime(s)) >> s;
-    return reduce(e.last(_mm_shuffle_epi8(v, shift_right_window(n))), c, s);
+    return reduce(e.last_of_value(_mm_shuffle_epi8(v, shift_right_window(n))), c, s);
 }
 
 template <class S, int A>
@@ -147,56 +162,72 @@ struct Lanes {
     typename S::V v[A];
 };
 
+// One pass: chunk j of acc folded forward by A chunks onto the A chunks at
+// p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
+// chunk holds that byte and takes the window's last mask.
+template <class S, int A, class E>
+VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
+    constexpr int64_t kPass = int64_t{A} * S::kBytes;
+    for (int j = 0; j < A - 1; ++j) acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
+    typename S::V raw = S::load(p + pos + (A - 1) * S::kBytes);
+    if constexpr (E::kMasks)
+        if (pos + kPass == n) raw = e.template last<S>(raw);
+    acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
+}
+
 // `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
 // S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
 // halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
 // once), then the width (the lower half folded by half a vector onto the
 // upper), down to one block.  After a level's passes fewer than A chunks
-// (plus the slack) remain, so each lower level takes at most one step: no
-// chain of single blocks.  Returns the one block covering p[0..pos-1], with
-// n - pos < 16 + kSlack.
-template <class S, int A, int64_t kSlack, class C>
-VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c) {
+// remain, so each lower level takes at most one step: no chain of single
+// blocks.  Returns the one block covering p[0..pos-1], with n - pos < 16.
+template <class S, int A, class C, class E>
+VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
     constexpr int kPassBlocks = A * S::kBlocks;
-    if (n - pos >= kPass + kSlack) {
-        const typename S::V k = S::pair(c.fold_lo(kPassBlocks), c.fold_hi(kPassBlocks));
+    if (n - pos >= kPass) {
+        const typename S::V k = c.template fold<S>(kPassBlocks);
         do {
-            for (int j = 0; j < A; ++j)
-                acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
+            pass(acc, k, p, n, pos, e);
             pos += kPass;
-        } while (n - pos >= kPass + kSlack);
+        } while (n - pos >= kPass);
     }
     if constexpr (A > 1) {
-        const typename S::V k = S::pair(c.fold_lo(kPassBlocks / 2), c.fold_hi(kPassBlocks / 2));
+        const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;
         for (int j = 0; j < A / 2; ++j) half.v[j] = S::fold_xor(acc.v[j], k, acc.v[j + A / 2]);
-        return fold_down<S, A / 2, kSlack>(half, p, n, pos, c);
+        return fold_down<S, A / 2>(half, p, n, pos, c, e);
     } else if constexpr (S::kBlocks > 1) {
         using H = typename S::Half;
-        const typename H::V k = H::pair(c.fold_lo(S::kBlocks / 2), c.fold_hi(S::kBlocks / 2));
-        return fold_down<H, 1, kSlack>(Lanes<H, 1>{{H::fold_xor(S::lo(acc.v[0]), k, S::hi(acc.v[0]))}}, p, n, pos,
-                                       c);
+        const typename H::V k = c.template fold<H>(S::kBlocks / 2);
+        return fold_down<H, 1>(Lanes<H, 1>{{H::fold_xor(S::lo(acc.v[0]), k, S::hi(acc.v[0]))}}, p, n, pos, c, e);
     } else {
         return acc.v[0];
     }
 }
 
-// n >= 16 + kSlack: the widest start whose A chunks fit (so fewer lanes, then
+// n >= 17: the widest start whose A chunks fit (so fewer lanes, then
 // narrower vectors, for shorter messages), then fold_down.
-template <class S, int A, int64_t kSlack, class C, class E>
+template <class S, int A, class C, class E>
 VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i top, const C& c, const E& e) {
     constexpr int64_t kFirst = int64_t{A} * S::kBytes;
     if constexpr (A > 1) {
-        if (n < kFirst + kSlack) return fold_start<S, A / 2, kSlack>(p, n, pos, top, c, e);
+        if (n < kFirst) return fold_start<S, A / 2>(p, n, pos, top, c, e);
     } else if constexpr (S::kBlocks > 1) {
-        if (n < kFirst + kSlack) return fold_start<typename S::Half, 1, kSlack>(p, n, pos, top, c, e);
+        if (n < kFirst) return fold_start<typename S::Half, 1>(p, n, pos, top, c, e);
     }
     Lanes<S, A> acc;
-    acc.v[0] = S::xor_first(S::reverse(e.template first<S>(S::load(p))), top);
-    for (int j = 1; j < A; ++j) acc.v[j] = S::reverse(S::load(p + j * S::kBytes));
+    for (int j = 0; j < A; ++j) {
+        typename S::V raw = S::load(p + j * S::kBytes);
+        if (j == 0) raw = e.template first<S>(raw);
+        if constexpr (E::kMasks)
+            if (j == A - 1 && n == kFirst) raw = e.template last<S>(raw);
+        acc.v[j] = S::reverse(raw);
+    }
+    acc.v[0] = S::xor_first(acc.v[0], top);
     pos = kFirst;
-    return fold_down<S, A, kSlack>(acc, p, n, pos, c);
+    return fold_down<S, A>(acc, p, n, pos, c, e);
 }
 
 // The left-aligned register start I, the CRC of p[0..n-1] (n >= 1).
@@ -204,13 +235,11 @@ template <class Eng, class C, class E>
 VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
     if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
     int64_t pos = 0;
-    __m128i a = fold_start<typename Eng::Simd, Eng::kLanes, E::kSlack>(p, n, pos, on_top(i), c, e);
-    // The last r bytes, 0 <= r <= 15 (PlainEdges) or 1 <= r <= 16
-    // (MaskedEdges): the tail's low r bytes are the new ones (all 16 of them
-    // when r = 16, where the partial step is a whole fold).
+    __m128i a = fold_start<typename Eng::Simd, Eng::kLanes>(p, n, pos, on_top(i), c, e);
+    // The last r = 0..15 bytes: the tail's low r bytes are the new ones.
     if (const int r = static_cast<int>(n - pos); r > 0) {
-        const __m128i tail = e.last(Simd128::reverse(Simd128::load(p + (n - 16))));
-        a = partial_step(a, tail, r, Simd128::pair(c.fold_lo(1), c.fold_hi(1)));
+        const __m128i tail = Simd128::reverse(e.template last<Simd128>(Simd128::load(p + (n - 16))));
+        a = partial_step(a, tail, r, c.template fold<Simd128>(1));
     }
     return reduce(a, c, s);
 }

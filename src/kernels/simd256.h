@@ -32,6 +32,11 @@ struct Simd256 {
         const auto l = static_cast<long long>(lo), h = static_cast<long long>(hi);
         return _mm256_set_epi64x(h, l, h, l);
     }
+    static VEK_INLINE V pair_from_words(const uint32_t* w) {
+        uint64_t v;
+        __builtin_memcpy(&v, w, 8);
+        return _mm256_unpacklo_epi32(_mm256_setzero_si256(), _mm256_set1_epi64x(static_cast<long long>(v)));
+    }
     static VEK_INLINE V fold_xor(V a, V k, V b) {
         const V lo = _mm256_clmulepi64_epi128(a, k, 0x00), hi = _mm256_clmulepi64_epi128(a, k, 0x11);
 #if defined(__AVX512VL__)
@@ -43,6 +48,9 @@ struct Simd256 {
     static VEK_INLINE V bit_and(V a, V b) { return _mm256_and_si256(a, b); }
     static VEK_INLINE V byte0_mask(uint8_t m) {
         return _mm256_set_epi64x(-1, -1, -1, static_cast<long long>(~uint64_t{0xFF} | m));
+    }
+    static VEK_INLINE V top_byte_mask(uint8_t m) {
+        return _mm256_set_epi64x(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1, -1, -1);
     }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm256_xor_si256(v, _mm256_zextsi128_si256(x)); }
     static VEK_INLINE __m128i lo(V v) { return _mm256_castsi256_si128(v); }

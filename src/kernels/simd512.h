@@ -32,6 +32,11 @@ struct Simd512 {
         const auto l = static_cast<long long>(lo), h = static_cast<long long>(hi);
         return _mm512_set4_epi64(h, l, h, l);
     }
+    static VEK_INLINE V pair_from_words(const uint32_t* w) {
+        uint64_t v;
+        __builtin_memcpy(&v, w, 8);
+        return _mm512_maskz_unpacklo_epi32(0xFFFF, _mm512_setzero_si512(), _mm512_maskz_set1_epi64(0xFF, static_cast<long long>(v)));
+    }
     static VEK_INLINE V fold_xor(V a, V k, V b) {
         return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x00), _mm512_clmulepi64_epi128(a, k, 0x11),
                                          b, 0x96);
@@ -39,6 +44,10 @@ struct Simd512 {
     static VEK_INLINE V bit_and(V a, V b) { return _mm512_and_si512(a, b); }
     static VEK_INLINE V byte0_mask(uint8_t m) {
         return _mm512_set_epi64(-1, -1, -1, -1, -1, -1, -1, static_cast<long long>(~uint64_t{0xFF} | m));
+    }
+    static VEK_INLINE V top_byte_mask(uint8_t m) {
+        return _mm512_set_epi64(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1, -1, -1, -1,
+                                -1, -1, -1);
     }
     static VEK_INLINE V xor_first(V v, __m128i x) {
         return _mm512_xor_si512(v, _mm512_zextsi128_si512(x));

@@ -8,23 +8,25 @@
 #include "kernels/bitwise_kernel.h"
 #include "kernels/kernel_table.h"
 #include "kernels/records.h"
+#include "kernels/table_kernels.h"
 
 namespace vek::tier_portable {
 namespace {
 
-vekStatus crc(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly* pOptPoly,
+vekStatus crc(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
               uint32_t* pCRC) {
+    if (const BuiltinCrcTables* t = builtin_tables(pOptPoly->poly)) return table_crc(*t, degree, pSrc, len, init, pCRC);
     ownCRCBitwise_8u(pSrc, len, pOptPoly->poly, init, pCRC);
     return vekStatusOk;
 }
 
 vekStatus crc18BB7(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*, uint32_t* pCRC) {
-    ownCRCBitwise_8u(pSrc, len, 0x18BB7, init, pCRC);
-    return vekStatusOk;
+    return table_crc(kCrcTables18BB7, 16, pSrc, len, init, pCRC);
 }
 
 uint32_t window(const uint8_t* p, int32_t n, int32_t degree, const vekCRCOptPoly& rec, uint8_t first_mask,
                 uint8_t last_mask) {
+    if (const BuiltinCrcTables* t = builtin_tables(rec.poly)) return table_window(*t, degree, p, n, first_mask, last_mask);
     return static_cast<uint32_t>(
         bitwise_masked(0, p, static_cast<std::size_t>(n), first_mask, last_mask, rec.poly, degree));
 }
