@@ -162,12 +162,16 @@ struct Lanes {
     typename S::V v[A];
 };
 
+// Loops over lanes are unrolled in full, so that the lanes live in registers.
+#define VEK_EACH_LANE _Pragma("GCC unroll 16")
+
 // One pass: chunk j of acc folded forward by A chunks onto the A chunks at
 // p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
 // chunk holds that byte and takes the window's last mask.
 template <class S, int A, class E>
 VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
+    VEK_EACH_LANE
     for (int j = 0; j < A - 1; ++j) acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
     typename S::V raw = S::load(p + pos + (A - 1) * S::kBytes);
     if constexpr (E::kMasks)
@@ -196,6 +200,7 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
     if constexpr (A > 1) {
         const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;
+        VEK_EACH_LANE
         for (int j = 0; j < A / 2; ++j) half.v[j] = S::fold_xor(acc.v[j], k, acc.v[j + A / 2]);
         return fold_down<S, A / 2>(half, p, n, pos, c, e);
     } else if constexpr (S::kBlocks > 1) {
@@ -218,6 +223,7 @@ VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i
         if (n < kFirst) return fold_start<typename S::Half, 1>(p, n, pos, top, c, e);
     }
     Lanes<S, A> acc;
+    VEK_EACH_LANE
     for (int j = 0; j < A; ++j) {
         typename S::V raw = S::load(p + j * S::kBytes);
         if (j == 0) raw = e.template first<S>(raw);
