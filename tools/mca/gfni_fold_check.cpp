@@ -154,9 +154,19 @@ inline V reflect_bits(V v) {
     return _mm512_gf2p8affine_epi64_epi8(v, _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL)), Imm);
 }
 
+// rev128 in every lane; its own inverse, so it converts either way.
 template <int Imm>
 inline V to_normal(V z) {
     return reverse_bytes(reflect_bits<Imm>(z));
+}
+
+// The reflected pair from the normal one in the vector unit: rev128 of a lane
+// (Klo, Khi) is (rev64 Khi, rev64 Klo), and one more left shift per qword
+// makes it (Kr(khi), Kr(klo)).  How a kernel can derive it from a run-time
+// record without a scalar bit reversal.
+template <int Imm>
+inline V kpair_reflected_vector(const vekCRCOptPoly& r, int i) {
+    return _mm512_maskz_slli_epi64(0xFF, to_normal<Imm>(kpair(r, i)), 1);  // GCC 12 warns on the unmasked form
 }
 
 inline V load(const uint8_t* p) { return _mm512_loadu_si512(p); }
@@ -261,6 +271,9 @@ void check_crcs(Rng& rng) {
         vek::fill_opt_poly(poly, rec);
         const int d = vek::gf2::degree_of(poly);
         const int s = 32 - d;
+        for (int i = 1; i <= 17; i += 2)
+            expect(_mm512_cmpneq_epi64_mask(kpair_reflected_vector<Imm>(rec, i), kpair_reflected(rec, i)) == 0,
+                   "reflected pair derived in the vector unit");
         for (int64_t n = 256; n <= 8192; n += 256)
             for (Mode mode : {kFour_ReduceReflected, kFour_ConvertFirst, kTwo}) {
                 const size_t off = rng.next() % 64, head = rng.next() % 301, tail = rng.next() % 301;
@@ -309,7 +322,7 @@ int main() {
     if (probe_byte == 0) {
         check_crcs<0>(rng);
     } else if (probe_byte == 0xFF) {
-        std::printf("note: this processor's GF2P8AFFINEQB complements its result (the Bochs 2.7 parity bug); "
+        std::printf("note: GF2P8AFFINEQB complements its result here, as Bochs 2.7 does (even parity); "
                     "testing with the constant byte 0xFF, which undoes it\n");
         check_crcs<0xFF>(rng);
     } else {
