@@ -284,6 +284,12 @@ void check_crcs(Rng& rng) {
                 const uint32_t init = pick == 0 ? 0 : pick == 1 ? mask : static_cast<uint32_t>(rng.next()) & mask;
 
                 const uint32_t c_head = crc_bitwise(poly, init, p, head);
+                // The preset reflected in the vector unit: rev128 of I' on the top 32 bits.
+                const auto top = static_cast<uint32_t>(uint64_t{c_head} << s);
+                const V top_reflected = to_normal<Imm>(
+                    _mm512_zextsi128_si512(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(top)), 12)));
+                expect(_mm512_cmpneq_epi64_mask(top_reflected, reflect_bits<Imm>(preset_raw(c_head, s))) == 0,
+                       "preset reflected two ways");
                 V zr[2], zn[2];
                 body_reflected<Imm>(p + head, n, c_head, s, rec, mode, zr);
                 body_normal(p + head, n, c_head, s, rec, mode, zn);
