@@ -12,7 +12,9 @@
 # With --check it also builds tools/mca/gfni_fold_check (static) and runs it,
 # natively or under RUNNER (an AVX-512 + VPCLMULQDQ + GFNI emulator command,
 # e.g. a Bochs wrapper); that program needs AVX-512 F/BW/VL, VPCLMULQDQ and
-# GFNI.
+# GFNI.  Under Debian's Bochs 2.7 put tools/mca/bochs-gfni-fix.sh's bochs-bin
+# first in PATH (the stock one complements every GF2P8AFFINEQB result bit; the
+# program notices and compensates, but then does not run the hardware form).
 #
 # Environment: MCA_VERSIONS (default "14 19"), MCA_CPUS (default
 # "icelake-server sapphirerapids"), MCA_CXX (default "clang++ g++"),
@@ -95,6 +97,12 @@ for c in $compilers; do
     name=$(basename "$f" .s)
     [[ " ${variants[*]-} " == *" $name "* ]] || variants+=("$name")
     bytes=${name##*_}
+    # Two multiplies per 64 bytes: the block is exactly one pass.
+    muls=$(grep -c vpclmulqdq "$f" || true)
+    if [ "$muls" != $((bytes / 32)) ]; then
+      echo "mca-fold-loop: $c: the loop block of $name has $muls vpclmulqdq, expected $((bytes / 32))" >&2
+      exit 1
+    fi
     for v in $versions; do
       for cpu in $cpus; do
         report=$d/$name.mca-$v.$cpu.txt

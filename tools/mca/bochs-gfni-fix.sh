@@ -26,7 +26,7 @@ for sym in GF2P8AFFINEQB_VdqWdqIbR VGF2P8AFFINEQB_VdqHdqWdqIbR GF2P8AFFINEINVQB_
   # The handler's start and end from the dynamic symbol table.
   read -r start size < <(nm -D -S --defined-only "$bin" | awk -v s="$sym" '$4 ~ s"EP15bxInstruction_c$" { print $1, $2; exit }')
   [ -n "${start:-}" ] || { echo "bochs-gfni-fix: no symbol for $sym in $bin" >&2; rm -f "$out.tmp"; exit 1; }
-  sites=$(objdump -d --no-show-raw-insn --start-address=0x$start --stop-address=$((0x$start + 0x$size)) "$bin" |
+  sites=$(objdump -d --no-show-raw-insn --start-address="0x$start" --stop-address=$((0x$start + 0x$size)) "$bin" |
     awk '/mov +\$0x9669,/ { sub(":", "", $1); print $1 }')
   [ "$(echo "$sites" | grep -c .)" = 1 ] || { echo "bochs-gfni-fix: $sym: expected one parity table, found: $sites" >&2; rm -f "$out.tmp"; exit 1; }
   # File offset of the instruction: its address within the executable LOAD
