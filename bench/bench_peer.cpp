@@ -69,10 +69,10 @@ const uint64_t kCrc32 = 0x104C11DB7, kT10Dif = 0x18BB7;
 // Best time of `rounds` rounds of `calls` calls over `n` bytes, in TSC ticks
 // per call; rounds of all candidates alternate.
 std::vector<double> measure(const std::vector<Candidate>& cs, const std::vector<uint8_t>& buf, int32_t n) {
-    const int calls = std::max(1, static_cast<int>((1 << 22) / (n + 64)));
+    const int calls = std::max(1, static_cast<int>((1 << 20) / (n + 64)));
     std::vector<double> best(cs.size(), 1e30);
     uint32_t sink = 0;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 41; ++round) {
         for (std::size_t i = 0; i < cs.size(); ++i) {
             const uint64_t t0 = __rdtsc();
             for (int c = 0; c < calls; ++c) sink += cs[i].call(buf.data(), n, cs[i].ctx);

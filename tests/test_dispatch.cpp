@@ -18,7 +18,7 @@ using vekcore::CpuidWords;
 constexpr uint32_t kEcx1Pclmul = 1u << 1, kEcx1Sse41 = 1u << 19, kEcx1Osxsave = 1u << 27, kEcx1Avx = 1u << 28;
 constexpr uint32_t kEbx7Avx2 = 1u << 5, kEbx7Bmi2 = 1u << 8;
 constexpr uint32_t kEbx7Avx512 = (1u << 16) | (1u << 17) | (1u << 28) | (1u << 30) | (1u << 31);  // F DQ CD BW VL
-constexpr uint32_t kEcx7Vpclmul = 1u << 10;
+constexpr uint32_t kEcx7Vpclmul = 1u << 10, kEcx7Gfni = 1u << 8;
 constexpr uint64_t kXcr0Ymm = 0x7, kXcr0Zmm = 0xE7;
 
 constexpr uint32_t kClmulCpu = kEcx1Pclmul | kEcx1Sse41;
@@ -50,18 +50,21 @@ TEST(TierChoice, EveryRowOfTheDecision) {
          "pclmul_sse41"},
         {"Skylake-X: AVX-512, no VPCLMULQDQ", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm},
          "pclmul_avx512"},
-        {"Ice Lake: AVX-512 and VPCLMULQDQ",
-         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Zmm},
+        {"Ice Lake: AVX-512, VPCLMULQDQ and GFNI",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
          "vpclmul_avx512"},
-        {"AVX-512 and VPCLMULQDQ, ZMM state off",
-         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Ymm},
+        {"AVX-512 and VPCLMULQDQ without GFNI: 256-bit folding",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Zmm},
+         "vpclmul_avx2"},
+        {"AVX-512, VPCLMULQDQ and GFNI, ZMM state off",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Ymm},
          "vpclmul_avx2"},
         {"AVX-512, opmask state alone off",
          {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm & ~uint64_t{0x20}}, "pclmul_sse41"},
         {"AVX-512 without VL", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | (kEbx7Avx512 & ~(1u << 31)), 0, kXcr0Zmm},
          "pclmul_sse41"},
         {"AVX-512 and VPCLMULQDQ without PCLMULQDQ",
-         {27, kAvxCpu & ~kEcx1Pclmul, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Zmm},
+         {27, kAvxCpu & ~kEcx1Pclmul, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
          "portable"},
     };
     for (const Row& r : rows) EXPECT_STREQ(tier_for(r.words), r.tier) << r.what;

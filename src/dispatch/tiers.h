@@ -26,11 +26,12 @@ enum Feature : uint32_t {
     kBmi2 = 1u << 3,
     kAvx512 = 1u << 4,  // F, CD, BW, DQ, VL with the OS's opmask and ZMM state
     kVpclmul = 1u << 5,
+    kGfni = 1u << 6,
 };
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
-           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u);
+           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u);
 }
 
 struct Tier {
@@ -47,7 +48,7 @@ inline constexpr Tier kTiers[] = {
     {"pclmul_sse41", kPclmulBase, &tier_pclmul_sse41::kTable},
     {"pclmul_avx512", kAvx512Base, &tier_pclmul_avx512::kTable},
     {"vpclmul_avx2", kPclmulBase | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
-    {"vpclmul_avx512", kAvx512Base | kVpclmul, &tier_vpclmul_avx512::kTable},
+    {"vpclmul_avx512", kAvx512Base | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
 };
 inline constexpr std::size_t kTierCount = sizeof(kTiers) / sizeof(kTiers[0]);
 
