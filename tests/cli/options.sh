@@ -33,6 +33,13 @@ grep -qE '^vekcrc [0-9]+\.[0-9]+\.[0-9]+ \(r0x[0-9a-f]{8}\)$' <<< "$out" || fail
 grep -qE '^library: .+ [0-9]+\.[0-9]+\.[0-9]+ \(r0x[0-9a-f]{8}\), built ' <<< "$out" || fail "--version: '$out'"
 grep -qE '^instruction-set tier: (portable|pclmul_sse41|pclmul_avx512|vpclmul_avx2|vpclmul_avx512)$' <<< "$out" ||
   fail "--version names no tier: '$out'"
+# The tier named is the one the library's dispatcher runs.
+if [ -n "${VEKCRC_ACTIVE_TIER:-}" ]; then
+  [ "$(sed -n 's/^instruction-set tier: //p' <<< "$out")" = "$("$VEKCRC_ACTIVE_TIER")" ] ||
+    fail "--version says '$out', the library runs $("$VEKCRC_ACTIVE_TIER")"
+else
+  fail "VEKCRC_ACTIVE_TIER is not set: the tier of --version is not compared"
+fi
 
 # The default: the seven CRCs, tagged.  One CRC: untagged.  Several: tagged.
 last=default; run s.txt

@@ -1,21 +1,32 @@
-// The tier the library's dispatcher picks: the most capable one whose
-// instructions this processor and operating system allow, by the same probe
-// (CPUID and XGETBV) the library runs.  The tiers from most to least capable:
-//   vpclmul_avx512  pclmul_avx512 + VPCLMULQDQ
-//   vpclmul_avx2    AVX2 (YMM state on) + VPCLMULQDQ + PCLMULQDQ + BMI2
-//   pclmul_avx512   AVX-512 F/CD/BW/DQ/VL (ZMM state on) + PCLMULQDQ + AVX2 + BMI2
-//   pclmul_sse41    PCLMULQDQ + SSE4.1
-//   portable        none of these
+// The tier the library's dispatcher picks: the most capable entry of its tier
+// list (src/dispatch/tiers.h) whose needs this processor and operating system
+// meet, by the same probe (CPUID and XGETBV) the library runs.  The tool links
+// the shared module, which exports no tier query, so it reads the list itself:
+// only the names and needs, copied in constant expressions, so that none of
+// the tiers' kernel tables (internal to the module) is referenced.
 #include "tier.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
 #include "cpu_probe.h"
+#include "dispatch/tiers.h"
+
+namespace {
+
+template <std::size_t... I>
+const char* best_tier_name(uint32_t have, std::index_sequence<I...>) {
+    static constexpr uint32_t kNeeds[] = {vek::kTiers[I].needs...};
+    static constexpr const char* kNames[] = {vek::kTiers[I].name...};
+    const char* best = kNames[0];
+    for (std::size_t i = 0; i < sizeof...(I); ++i)
+        if ((kNeeds[i] & ~have) == 0) best = kNames[i];
+    return best;
+}
+
+}  // namespace
 
 const char* vekcrc_tier_name() {
-    const vekcore::CpuFeatures f = vekcore::probe_cpu();
-    const bool pclmul_avx512 = f.avx512 && f.pclmul && f.avx2 && f.bmi2;
-    if (pclmul_avx512 && f.vpclmul) return "vpclmul_avx512";
-    if (f.avx2 && f.vpclmul && f.pclmul && f.bmi2) return "vpclmul_avx2";
-    if (pclmul_avx512) return "pclmul_avx512";
-    if (f.pclmul && f.sse41) return "pclmul_sse41";
-    return "portable";
+    return best_tier_name(vek::feature_bits(vekcore::probe_cpu()), std::make_index_sequence<vek::kTierCount>{});
 }
