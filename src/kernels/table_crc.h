@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vek {
 
@@ -62,7 +63,16 @@ constexpr CrcTables<N> make_crc_tables(uint64_t poly) {
 
 namespace table_crc_detail {
 
-inline uint64_t load_be64(const uint8_t* p) {
+// The helpers are forced inline: each caller's constants (N, the masks, m for
+// a full block) must fold into one body, and a call would save and restore
+// the registers the block loop needs on every short message.
+#if defined(__GNUC__)
+#define VEK_TABLE_CRC_INLINE inline __attribute__((always_inline))
+#else
+#define VEK_TABLE_CRC_INLINE inline
+#endif
+
+VEK_TABLE_CRC_INLINE uint64_t load_be64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -71,7 +81,7 @@ inline uint64_t load_be64(const uint8_t* p) {
     return v;
 }
 
-inline uint32_t load_be32(const uint8_t* p) {
+VEK_TABLE_CRC_INLINE uint32_t load_be32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -80,106 +90,102 @@ inline uint32_t load_be32(const uint8_t* p) {
     return v;
 }
 
-// XOR of T_(K+j)[byte j of w] over the four bytes of w.
-template <int K, int N>
-inline uint32_t gather4(const CrcTables<N>& T, uint32_t w) {
-    return (T.t[K + 3][w >> 24] ^ T.t[K + 2][(w >> 16) & 0xFF]) ^
-           (T.t[K + 1][(w >> 8) & 0xFF] ^ T.t[K][w & 0xFF]);
+using Rows = const uint32_t (*)[256];
+
+// XOR of t[K + j][byte j of w] over the four bytes of w, byte 0 the least
+// significant.
+template <int K>
+VEK_TABLE_CRC_INLINE uint32_t gather4(Rows t, uint32_t w) {
+    return (t[K + 3][w >> 24] ^ t[K + 2][(w >> 16) & 0xFF]) ^ (t[K + 1][(w >> 8) & 0xFF] ^ t[K][w & 0xFF]);
 }
 
-template <int K, int N>
-inline uint32_t gather8(const CrcTables<N>& T, uint64_t h) {
-    return gather4<K + 4>(T, static_cast<uint32_t>(h >> 32)) ^ gather4<K>(T, static_cast<uint32_t>(h));
+template <int K>
+VEK_TABLE_CRC_INLINE uint32_t gather8(Rows t, uint64_t w) {
+    return gather4<K + 4>(t, static_cast<uint32_t>(w >> 32)) ^ gather4<K>(t, static_cast<uint32_t>(w));
 }
 
-// One full block of N bytes at p: H = M + R * x^(8N-32), R on the top word.
-// The lookups that do not involve R are summed first so that the chain from
-// R to R' is one XOR, four lookups and a three-deep XOR tree.
+// Bytes 4 .. N-1 of a block through T_(N-5) .. T_0, each read by its own load:
+// the loads replace a shift and a zero-extension per byte, and the ALUs, not
+// the load ports, limit the loop.
+template <int N, std::size_t... J>
+VEK_TABLE_CRC_INLINE uint32_t block_rest(Rows t, const uint8_t* p, std::index_sequence<J...>) {
+    return (t[N - 5 - static_cast<int>(J)][p[4 + J]] ^ ...);
+}
+
+// One block of N bytes.  Only the top four bytes of H, the first four message
+// bytes plus R, depend on R: the chain from R to R' is one XOR, the byte
+// extraction, one lookup and the XOR with the rest, computed meanwhile.
+// first_clear: bits to clear in byte 0.
 template <int N>
-inline uint32_t step(const CrcTables<N>& T, uint32_t r, const uint8_t* p, uint64_t first_clear) {
-    const uint64_t d0 = load_be64(p) & ~(first_clear << 56);
-    const uint32_t top = static_cast<uint32_t>(d0 >> 32) ^ r;
-    uint32_t rest = gather4<N - 8>(T, static_cast<uint32_t>(d0));
-    if constexpr (N == 16) rest ^= gather8<0>(T, load_be64(p + 8));
-    return rest ^ gather4<N - 4>(T, top);
+VEK_TABLE_CRC_INLINE uint32_t step(const CrcTables<N>& T, uint32_t r, const uint8_t* p, uint32_t first_clear) {
+    const uint32_t top = (load_be32(p) & ~(first_clear << 24)) ^ r;
+    return block_rest<N>(T.t, p, std::make_index_sequence<N - 4>{}) ^ gather4<0>(T.t + (N - 4), top);
 }
 
-// m bytes (1 <= m <= 8) held as the big-endian value w.  R * x^(8m-32) is
-// (R * x^32) >> (64 - 8m) above the 32 low bits (shift 0..56) and
-// R << 8m within them (zero once m >= 4; split in two shifts of at most 56
-// so that m = 8 stays defined).
+// The last m bytes (1 <= m <= N) at q; reads exactly q[0..m-1].  first_clear
+// and last_clear: bits to clear in byte 0 and byte m-1.
+//
+// m >= 4: as a block, with T_(m-1) .. T_(m-4) for the four bytes that meet R
+// and the other m - 4 bytes, read as big-endian words ending at q + m and
+// masked to those bytes, through T_(m-5) .. T_0.
+// m < 4: H = R * x^(8m-32) + M has its bytes at k = m-1 .. 0 and R's last
+// 4 - m bytes at k < 0, where T_k[i] = i * x^(32+8k) needs no reduction:
+// they are R << 8m.
 template <int N>
-inline uint32_t absorb8(const CrcTables<N>& T, uint32_t r, uint64_t w, unsigned m) {
-    const uint64_t h = w ^ ((uint64_t{r} << 32) >> (64 - 8 * m));
-    const uint32_t low = static_cast<uint32_t>((uint64_t{r} << (8 * m - 8)) << 8);
-    return low ^ gather8<0>(T, h);
+VEK_TABLE_CRC_INLINE uint32_t partial(const CrcTables<N>& T, uint32_t r, const uint8_t* q, unsigned m, uint32_t first_clear,
+                        uint32_t last_clear) {
+    if (m < 4) {
+        // q[0], q[m/2] and q[m-1] cover the 1 to 3 bytes; where two are the
+        // same byte they land on the same position.
+        uint32_t w = (uint32_t{q[0]} << (8 * m - 8)) | (uint32_t{q[m / 2]} << (8 * (m - 1 - m / 2))) | q[m - 1];
+        w &= ~(first_clear << (8 * m - 8)) & ~last_clear;
+        const uint32_t top = r ^ (w << (32 - 8 * m));
+        uint32_t out = (top << (8 * m)) ^ T.t[m - 1][top >> 24];
+        if (m >= 2) out ^= T.t[m - 2][(top >> 16) & 0xFF];
+        if (m == 3) out ^= T.t[0][(top >> 8) & 0xFF];
+        return out;
+    }
+    const unsigned c = m - 4;  // bytes after the four that meet R: 0 .. N-4
+    const uint32_t top = (load_be32(q) & ~(first_clear << 24) & ~(c == 0 ? last_clear : 0)) ^ r;
+    const Rows window = T.t + (m - 4);
+    if constexpr (N == 16) {
+        if (c > 4) {
+            // 5 <= c <= 12: the last eight bytes, then up to four before them
+            // (q + m - 8 >= q since m >= 9, q + m - 12 > q when c > 8).
+            uint64_t lo = load_be64(q + m - 8) & ~uint64_t{last_clear};
+            if (c < 8) lo &= ~uint64_t{0} >> (64 - 8 * c);
+            uint32_t rest = gather8<0>(T.t, lo);
+            if (c > 8) {
+                const auto keep = static_cast<uint32_t>((uint64_t{1} << (8 * (c - 8))) - 1);
+                rest ^= gather4<8>(T.t, load_be32(q + m - 12) & keep);
+            }
+            return rest ^ gather4<0>(window, top);
+        }
+    }
+    const auto keep = static_cast<uint32_t>((uint64_t{1} << (8 * c)) - 1);  // 8c <= 32
+    const uint32_t rest = gather4<0>(T.t, load_be32(q + m - 4) & keep & ~last_clear);
+    return rest ^ gather4<0>(window, top);
 }
 
-// m bytes (9 <= m <= 16) as two words, wh the first m - 8 bytes and wl the
-// last eight.  R * x^(8m-32) = (R * x^32) * x^(8m-64) spans both words:
-// its upper part is (R * x^32) >> (128 - 8m) (shift 0..56), its lower part
-// (R * x^32) << (8m - 64) (shift 8..64, taken as two so that 64 stays defined).
 template <int N>
-inline uint32_t absorb16(const CrcTables<N>& T, uint32_t r, uint64_t wh, uint64_t wl, unsigned m) {
-    const uint64_t v = uint64_t{r} << 32;
-    const uint64_t hh = wh ^ (v >> (128 - 8 * m));
-    const uint64_t hl = wl ^ ((v << (8 * m - 72)) << 8);
-    return gather8<8>(T, hh) ^ gather8<0>(T, hl);
-}
-
-// first_clear: the bits to clear in byte 0; last_keep: ANDed with the word
-// that holds byte n-1 as its least significant byte.
-template <int N>
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline uint32_t update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n,
-                       uint64_t first_clear, uint64_t last_keep) {
+VEK_TABLE_CRC_INLINE uint32_t update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n, uint32_t first_clear,
+                       uint32_t last_clear) {
     static_assert(N == 8 || N == 16, "slicing by 8 or by 16");
     if (n == 0) return r;
-    if (n < static_cast<std::size_t>(N)) {
-        // The whole message is shorter than a block: read exactly its bytes,
-        // with loads that overlap where n is not a load width (the bytes
-        // they share land on the same positions, so OR is exact).
-        const auto m = static_cast<unsigned>(n);
-        if constexpr (N == 16) {
-            if (m > 8) {
-                const uint64_t wh = (load_be64(p) >> (128 - 8 * m)) & ~(first_clear << (8 * m - 72));
-                const uint64_t wl = load_be64(p + m - 8) & last_keep;
-                return absorb16(T, r, wh, wl, m);
-            }
-        }
-        uint64_t w;
-        if (m >= 4)
-            w = (uint64_t{load_be32(p)} << (8 * m - 32)) | load_be32(p + m - 4);
-        else
-            w = (uint64_t{p[0]} << (8 * m - 8)) | (uint64_t{p[m / 2]} << (8 * (m - 1 - m / 2))) | p[m - 1];
-        w &= ~(first_clear << (8 * m - 8)) & last_keep;
-        return absorb8(T, r, w, m);
-    }
-    // n >= N: full blocks, then the last m = 1..N bytes (a whole block when N
-    // divides n, so that byte n-1 is always in the tail).  The tail is read as
-    // the last N bytes, which lie inside the message, its first N - m bytes
-    // masked off.
+    if (n < static_cast<std::size_t>(N)) return partial(T, r, p, static_cast<unsigned>(n), first_clear, last_clear);
+    // Full blocks, then the last m = 1..N bytes: a whole block when N divides
+    // n, so that byte n-1 is always in the part that takes last_clear.
     unsigned m = static_cast<unsigned>(n % N);
     if (m == 0) m = N;
-    const uint8_t* const end = p + n;
     for (std::size_t blocks = (n - m) / N; blocks > 0; --blocks) {
         r = step(T, r, p, first_clear);
         first_clear = 0;
         p += N;
     }
-    if constexpr (N == 16) {
-        if (m > 8) {
-            const uint64_t keep = ~uint64_t{0} >> (128 - 8 * m);
-            const uint64_t wh = load_be64(end - 16) & keep & ~(first_clear << (8 * m - 72));
-            return absorb16(T, r, wh, load_be64(end - 8) & last_keep, m);
-        }
-    }
-    const uint64_t keep = ~uint64_t{0} >> (64 - 8 * m);
-    const uint64_t w = load_be64(end - 8) & keep & ~(first_clear << (8 * m - 8)) & last_keep;
-    return absorb8(T, r, w, m);
+    return partial(T, r, p, m, first_clear, last_clear);
 }
+
+#undef VEK_TABLE_CRC_INLINE
 
 }  // namespace table_crc_detail
 
@@ -187,7 +193,7 @@ inline uint32_t update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std:
 // exactly p[0..n-1]; n = 0 returns r).
 template <int N>
 inline uint32_t table_update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n) {
-    return table_crc_detail::update(T, r, p, n, 0, ~uint64_t{0});
+    return table_crc_detail::update(T, r, p, n, 0, 0);
 }
 
 // The same with byte 0 ANDed with first_mask and byte n-1 with last_mask (both
@@ -196,8 +202,7 @@ inline uint32_t table_update(const CrcTables<N>& T, uint32_t r, const uint8_t* p
 template <int N>
 inline uint32_t table_update_masked(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n,
                                     uint8_t first_mask, uint8_t last_mask) {
-    return table_crc_detail::update(T, r, p, n, uint64_t{static_cast<uint8_t>(~first_mask)},
-                                    ~uint64_t{static_cast<uint8_t>(~last_mask)});
+    return table_crc_detail::update(T, r, p, n, static_cast<uint8_t>(~first_mask), static_cast<uint8_t>(~last_mask));
 }
 
 // Slices of the built-in tables: see bench/bench_table_crc.cpp for the choice.
