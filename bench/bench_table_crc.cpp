@@ -2,10 +2,13 @@
 // slicing by 8 (8 KiB of tables) against slicing by 16 (16 KiB), with a
 // one-table byte loop beside them, at the short lengths where they replace
 // the bit-serial loop and at 4 KiB.  Two ways of calling:
-//   chained      each call starts from the previous call's register: the
-//                latency of one call (what a caller waiting for the CRC sees);
-//   independent  every call from the same start value: calls overlap, the
-//                cost of the instructions (what a stream of messages sees).
+//   latency      each call's start value and message address depend on the
+//                previous call's result (the address through an AND with
+//                zero that the compiler cannot see): one whole call from
+//                start to result, the message loads included;
+//   independent  every call from the same start value and address: calls
+//                overlap, the cost of the instructions (what a stream of
+//                messages sees).
 // Counters: cycles/call and B/cycle in calibrated core cycles.  The tables
 // stay hot in L1 (16 KiB is half of Zen 3's L1D), which favours slicing by 16.
 #include <string>
@@ -30,7 +33,7 @@ uint32_t bytewise(const CrcTables<8>& T, uint32_t r, const uint8_t* p, std::size
 }
 
 template <class Fn>
-void measure(benchmark::State& state, bool chained, Fn fn) {
+void measure(benchmark::State& state, bool serial, Fn fn) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto msg = vekbench::random_bytes(n + 64);
     const uint8_t* p = msg.data() + 3;  // not word aligned
@@ -38,8 +41,10 @@ void measure(benchmark::State& state, bool chained, Fn fn) {
     const uint64_t t0 = __rdtsc();
     for (auto _ : state) {
         benchmark::DoNotOptimize(p);
-        if (chained) {
-            r = fn(r, p, n);
+        if (serial) {
+            uint64_t zero = r;
+            __asm__("andl $0, %k0" : "+r"(zero));  // not a zeroing idiom: a real dependency
+            r = fn(r, p + zero, n);
         } else {
             uint32_t out = fn(0x12345600, p, n);
             benchmark::DoNotOptimize(out);
@@ -55,21 +60,21 @@ void measure(benchmark::State& state, bool chained, Fn fn) {
 }
 
 template <int N>
-void sliced(benchmark::State& state, const CrcTables<N>* T, bool chained) {
-    measure(state, chained, [T](uint32_t r, const uint8_t* p, std::size_t n) { return vek::table_update(*T, r, p, n); });
+void sliced(benchmark::State& state, const CrcTables<N>* T, bool serial) {
+    measure(state, serial, [T](uint32_t r, const uint8_t* p, std::size_t n) { return vek::table_update(*T, r, p, n); });
 }
 
 // Edge masks of a bit window (first bit 3, last byte 5 bits), as the
 // bit-granular CRCs use them.
 template <int N>
-void masked(benchmark::State& state, const CrcTables<N>* T, bool chained) {
-    measure(state, chained, [T](uint32_t r, const uint8_t* p, std::size_t n) {
+void masked(benchmark::State& state, const CrcTables<N>* T, bool serial) {
+    measure(state, serial, [T](uint32_t r, const uint8_t* p, std::size_t n) {
         return vek::table_update_masked(*T, r, p, n, 0xF8, 0xF8);
     });
 }
 
-void byte_loop(benchmark::State& state, const CrcTables<8>* T, bool chained) {
-    measure(state, chained, [T](uint32_t r, const uint8_t* p, std::size_t n) { return bytewise(*T, r, p, n); });
+void byte_loop(benchmark::State& state, const CrcTables<8>* T, bool serial) {
+    measure(state, serial, [T](uint32_t r, const uint8_t* p, std::size_t n) { return bytewise(*T, r, p, n); });
 }
 
 void lengths(benchmark::internal::Benchmark* bm) {
@@ -83,15 +88,15 @@ const int kRegistered = [] {
         const CrcTables<16>* by16;
     } polys[] = {{"crc32", &kCrc32By8, &kCrc32By16}, {"crc24a", &kCrc24aBy8, &kCrc24aBy16}};
     for (const auto& poly : polys)
-        for (bool chained : {true, false}) {
-            const std::string tail = chained ? "/chained" : "/independent";
+        for (bool serial : {true, false}) {
+            const std::string tail = serial ? "/latency" : "/independent";
             const std::string head = std::string(poly.name) + "/";
-            lengths(benchmark::RegisterBenchmark((head + "by8" + tail).c_str(), sliced<8>, poly.by8, chained));
-            lengths(benchmark::RegisterBenchmark((head + "by16" + tail).c_str(), sliced<16>, poly.by16, chained));
-            lengths(benchmark::RegisterBenchmark((head + "by8_masked" + tail).c_str(), masked<8>, poly.by8, chained));
+            lengths(benchmark::RegisterBenchmark((head + "by8" + tail).c_str(), sliced<8>, poly.by8, serial));
+            lengths(benchmark::RegisterBenchmark((head + "by16" + tail).c_str(), sliced<16>, poly.by16, serial));
+            lengths(benchmark::RegisterBenchmark((head + "by8_masked" + tail).c_str(), masked<8>, poly.by8, serial));
             lengths(
-                benchmark::RegisterBenchmark((head + "by16_masked" + tail).c_str(), masked<16>, poly.by16, chained));
-            lengths(benchmark::RegisterBenchmark((head + "bytewise" + tail).c_str(), byte_loop, poly.by8, chained));
+                benchmark::RegisterBenchmark((head + "by16_masked" + tail).c_str(), masked<16>, poly.by16, serial));
+            lengths(benchmark::RegisterBenchmark((head + "bytewise" + tail).c_str(), byte_loop, poly.by8, serial));
         }
     return 0;
 }();

@@ -39,30 +39,42 @@ std::vector<uint64_t> test_polys() {
     return v;
 }
 
-// Both table sets of one polynomial, built at run time; the built-in ones for
-// slicing by 8 where the polynomial has them.
+// Both table sets of one polynomial: the built-in object for its size where
+// the polynomial has one, the others built at run time.
 struct TableSet {
-    uint64_t poly;
-    int d;
-    const CrcTables<8>* t8;
-    const CrcTables<16>* t16;
+    uint64_t poly = 0;
+    int d = 0;
+    const CrcTables<8>* t8 = nullptr;
+    const CrcTables<16>* t16 = nullptr;
     std::unique_ptr<CrcTables<8>> own8;
     std::unique_ptr<CrcTables<16>> own16;
 };
+
+template <int N>
+void use_builtin(TableSet& s, const CrcTables<N>* t) {
+    if constexpr (N == 8)
+        s.t8 = t;
+    else
+        s.t16 = t;
+}
 
 const std::vector<TableSet>& table_sets() {
     static const std::vector<TableSet> sets = [] {
         std::vector<TableSet> v;
         for (uint64_t poly : test_polys()) {
-            TableSet s{poly, vektest::ref_degree(poly), nullptr, nullptr, nullptr, nullptr};
+            TableSet s;
+            s.poly = poly;
+            s.d = vektest::ref_degree(poly);
             for (const Builtin& b : kBuiltins)
-                if (b.poly == poly) s.t8 = b.tables;
+                if (b.poly == poly) use_builtin(s, b.tables);
             if (s.t8 == nullptr) {
                 s.own8 = std::make_unique<CrcTables<8>>(vek::make_crc_tables<8>(poly));
                 s.t8 = s.own8.get();
             }
-            s.own16 = std::make_unique<CrcTables<16>>(vek::make_crc_tables<16>(poly));
-            s.t16 = s.own16.get();
+            if (s.t16 == nullptr) {
+                s.own16 = std::make_unique<CrcTables<16>>(vek::make_crc_tables<16>(poly));
+                s.t16 = s.own16.get();
+            }
             v.push_back(std::move(s));
         }
         return v;
@@ -106,7 +118,9 @@ TEST(TableCrc, KnownAnswers) {
     EXPECT_EQ(vek::table_update(vek::kCrcTables104C11DB7, 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);
     EXPECT_EQ(vek::table_update(vek::kCrcTables11021, 0, msg, 9) >> 16, 0x31C3u);
     EXPECT_EQ(vek::table_update(vek::kCrcTables11021, to_reg(0xFFFF, 16), msg, 9) >> 16, 0x29B1u);
+    const auto t8 = vek::make_crc_tables<8>(0x104C11DB7);
     const auto t16 = vek::make_crc_tables<16>(0x104C11DB7);
+    EXPECT_EQ(vek::table_update(t8, 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);
     EXPECT_EQ(vek::table_update(t16, 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);
 }
 

@@ -205,8 +205,13 @@ inline uint32_t table_update_masked(const CrcTables<N>& T, uint32_t r, const uin
     return table_crc_detail::update(T, r, p, n, static_cast<uint8_t>(~first_mask), static_cast<uint8_t>(~last_mask));
 }
 
-// Slices of the built-in tables: see bench/bench_table_crc.cpp for the choice.
-inline constexpr int kBuiltinSlices = 8;
+// Slices of the built-in tables.  Sixteen (16 KiB per polynomial): on Zen 3
+// slicing by 16 is as fast as by 8 up to 8 bytes (the same single partial
+// step), faster from 15 bytes on (one step instead of two or three), and
+// about 1.6 times the bytes per cycle at 4 KiB, where by 8 waits on its
+// loop-carried chain of one lookup per 8 bytes and by 16 has that chain per
+// 16 bytes (bench/bench_table_crc.cpp).
+inline constexpr int kBuiltinSlices = 16;
 using BuiltinCrcTables = CrcTables<kBuiltinSlices>;
 
 // The built-in polynomials, in the order of the built-in records.
