@@ -1,10 +1,10 @@
 // Generic CRC: the export against the kernels it routes to, called directly,
 // and against the bit-serial route a polynomial without a record takes; and
-// the cost of preparing a record.  The build and the feature answer are what
+// the cost of preparing a record.  The tier and the feature answer are what
 // this processor really offers.
 #include "bench_common.h"
-#include "core/dispatch.h"
-#include "crc_generic/optpoly.h"
+#include "dispatch/dispatch.h"
+#include "kernels/records.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
@@ -24,7 +24,7 @@ void export_crc(benchmark::State& state, uint64_t poly, bool with_record) {
         veksCRC_8u(msg.data(), static_cast<int32_t>(len), poly, with_record ? &rec : nullptr, 0xFFFFFFFF, &crc);
         benchmark::DoNotOptimize(crc);
     });
-    state.SetLabel(vek::kernels().name);
+    state.SetLabel(vek::active_tier_name());
 }
 
 void kernel_direct(benchmark::State& state, bool t10) {
@@ -33,8 +33,7 @@ void kernel_direct(benchmark::State& state, bool t10) {
     const vek::KernelTable& kt = vek::kernels();
     // The kernel the export routes to on this processor.
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const vek::GenericKernelFn fn =
-        t10 ? (wide ? kt.fold18BB7_512 : kt.fold18BB7_128) : (wide ? kt.fold512 : kt.fold128);
+    const vek::CrcFn fn = t10 ? (wide ? kt.crc18BB7 : kt.crc18BB7_narrow) : (wide ? kt.crc : kt.crc_narrow);
     const vekCRCOptPoly* rec = t10 ? nullptr : &vek::crcOptPolyTable[6];
     const int32_t degree = t10 ? 16 : 32;
     uint32_t crc = 0;
@@ -42,7 +41,7 @@ void kernel_direct(benchmark::State& state, bool t10) {
         fn(msg.data(), 0xFFFFFFFF, static_cast<int32_t>(len), degree, rec, &crc);
         benchmark::DoNotOptimize(crc);
     });
-    state.SetLabel(kt.name);
+    state.SetLabel(vek::active_tier_name());
 }
 
 void generate_record(benchmark::State& state) {

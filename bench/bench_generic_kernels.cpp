@@ -1,5 +1,5 @@
 // Generic folding kernels on CRC-32 (0x104C11DB7, the built-in record of
-// entry 6): every kernel slot of every build this processor runs, against the
+// entry 6): every kernel slot of every tier this processor runs, against the
 // bit-serial kernel and against libdeflate's CRC-32, a reflected CRC-32 built
 // on the same carry-less instructions (a peer of equal cost per byte).  The
 // T10-DIF kernels with built-in constants run on 0x18BB7 beside their generic
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench_common.h"
-#include "core/dispatch.h"
-#include "crc_generic/bitwise_kernel.h"
-#include "crc_generic/optpoly.h"
+#include "dispatch/dispatch.h"
+#include "kernels/bitwise_kernel.h"
+#include "kernels/records.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void measure(benchmark::State& state, CrcOf crc_of) {
     vekbench::run_timed(state, len, [&] { benchmark::DoNotOptimize(crc_of(msg.data(), len)); });
 }
 
-void kernel(benchmark::State& state, vek::GenericKernelFn fn, const vekCRCOptPoly* rec, int degree) {
+void kernel(benchmark::State& state, vek::CrcFn fn, const vekCRCOptPoly* rec, int degree) {
     measure(state, [&](const uint8_t* p, std::size_t n) {
         uint32_t crc;
         fn(p, 0xFFFFFFFF, static_cast<int32_t>(n), degree, rec, &crc);
@@ -54,28 +54,27 @@ const int kRegistered = [] {
     const vekCRCOptPoly* t10 = &vek::crcOptPolyTable[2];
     sizes(benchmark::RegisterBenchmark("crc32/bit_serial", bit_serial));
     sizes(benchmark::RegisterBenchmark("crc32/libdeflate", libdeflate));
-    // The portable build's slots are the bit-serial kernel, measured above; a
-    // 512-bit slot holding its build's 128-bit kernel is not measured twice.
-    for (vek::Build b : {vek::Build::baseline, vek::Build::avx512, vek::Build::avx512_vpclmul}) {
-        const vek::KernelTable* t = vek::kernels_for(b);
-        if (t == nullptr) continue;
-        const std::string build = t->name;
+    // The portable tier's slots are the bit-serial and table-driven loops; a
+    // narrow slot holding the wide engine is not measured twice.
+    for (std::size_t i = 1; i < vek::kTierCount; ++i) {
+        if (!vek::runs_on(vek::kTiers[i], vek::host_features())) continue;
+        const vek::KernelTable* t = vek::kTiers[i].table;
+        const std::string tier = vek::kTiers[i].name;
         const struct {
             const char* slot;
-            vek::GenericKernelFn fn;
-            bool wide_copy;
-        } slots[] = {{"fold128", t->fold128, false},
-                     {"fold512", t->fold512, t->fold512 == t->fold128},
-                     {"fold18BB7_128", t->fold18BB7_128, false},
-                     {"fold18BB7_512", t->fold18BB7_512, t->fold18BB7_512 == t->fold18BB7_128}};
+            vek::CrcFn fn;
+            bool builtin, copy;
+        } slots[] = {{"crc", t->crc, false, false},
+                     {"crc_narrow", t->crc_narrow, false, t->crc_narrow == t->crc},
+                     {"crc18BB7", t->crc18BB7, true, false},
+                     {"crc18BB7_narrow", t->crc18BB7_narrow, true, t->crc18BB7_narrow == t->crc18BB7}};
         for (const auto& s : slots) {
-            if (s.wide_copy) continue;
-            const bool builtin = s.fn == t->fold18BB7_128 || s.fn == t->fold18BB7_512;
-            if (!builtin)
-                sizes(benchmark::RegisterBenchmark(("crc32/" + build + "/" + s.slot).c_str(), kernel, s.fn, crc32, 32));
+            if (s.copy) continue;
+            if (!s.builtin)
+                sizes(benchmark::RegisterBenchmark(("crc32/" + tier + "/" + s.slot).c_str(), kernel, s.fn, crc32, 32));
             // 0x18BB7: the built-in kernels beside the generic ones given entry 2.
-            benchmark::RegisterBenchmark(("t10dif/" + build + "/" + s.slot).c_str(), kernel, s.fn,
-                                         builtin ? nullptr : t10, 16)
+            benchmark::RegisterBenchmark(("t10dif/" + tier + "/" + s.slot).c_str(), kernel, s.fn,
+                                         s.builtin ? nullptr : t10, 16)
                 ->Arg(64)
                 ->Arg(4096);
         }

@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "crc_fixed/members.h"
 #include "support/feature_double.h"
 #include "support/guarded.h"
 #include "support/paths.h"
@@ -63,34 +62,6 @@ TEST(FixedStatus, ShortMessagesDoNotAskTheFeatureQuery) {
     }
 }
 
-TEST(FixedConstants, GeneratorGivesThePublishedValues) {
-    struct Row {
-        const vek::FixedMember& m;
-        uint64_t pprime, mu;
-        uint32_t k512, k576, k128, k192, k96, k64;
-    };
-    const Row rows[] = {
-        {vek::kCrc16, 0x110230000, 0x111323677, 0x5CED0000, 0x58DF0000, 0xB3650000, 0xEA080000, 0x954E0000,
-         0xE4790000},
-        {vek::kCrc24a, 0x1864CFB00, 0x1F845FE24, 0x467D2400, 0x1F428700, 0x64E4D700, 0x2C8C9D00, 0xFD7E0C00,
-         0xD9FE8C00},
-        {vek::kCrc24b, 0x180006300, 0x1FFFF83FF, 0xA0660100, 0xB5015B00, 0x80140500, 0x42000100, 0x09000200,
-         0x90042100},
-        {vek::kCrc24c, 0x1B2B11700, 0x1C52CDCAD, 0x74665600, 0x1C70EC00, 0x6CCC8E00, 0x8CFA5500, 0x13979900,
-         0x74809300},
-    };
-    for (const Row& r : rows) {
-        EXPECT_EQ(r.m.pprime, r.pprime);
-        EXPECT_EQ(r.m.mu, r.mu);
-        EXPECT_EQ(r.m.k512, r.k512);
-        EXPECT_EQ(r.m.k576, r.k576);
-        EXPECT_EQ(r.m.k128, r.k128);
-        EXPECT_EQ(r.m.k192, r.k192);
-        EXPECT_EQ(r.m.k96, r.k96);
-        EXPECT_EQ(r.m.k64, r.k64);
-    }
-}
-
 class FixedPaths : public PathTest {};
 
 TEST_P(FixedPaths, CheckValues) {
@@ -101,15 +72,15 @@ TEST_P(FixedPaths, CheckValues) {
     }
 }
 
-// Every length 1..600 covers the path switch at 16/17, the single-lane loop,
-// four lanes from 129, four-lane passes from 176, every tail length and every
-// count of bytes the four-lane loop leaves (48..111).
+// Every length 1..1100 covers the table-driven loop up to 16 bytes, every
+// start of the folding body (lanes and widths chosen by length), every count
+// of bytes a main loop of up to 256 bytes per pass leaves, and every tail.
 TEST_P(FixedPaths, MatchesReferenceAtEveryLengthAndAlignment) {
     std::mt19937 rng(1234);
-    std::vector<uint8_t> buf(600 + 64);
+    std::vector<uint8_t> buf(1100 + 64);
     for (auto& b : buf) b = static_cast<uint8_t>(rng());
     for (const Member& m : kMembers) {
-        for (int len = 1; len <= 600; ++len) {
+        for (int len = 1; len <= 1100; ++len) {
             const std::size_t off = rng() % 64;
             uint32_t out = kUntouched;
             ASSERT_EQ(m.fn(buf.data() + off, len, &out), vekStatusOk);
@@ -122,7 +93,7 @@ TEST_P(FixedPaths, MatchesReferenceAtEveryLengthAndAlignment) {
 TEST_P(FixedPaths, MatchesReferenceOnLongMessages) {
     std::mt19937 rng(99);
     for (int iter = 0; iter < 6; ++iter) {
-        const int len = 601 + static_cast<int>(rng() % 9000);
+        const int len = 1101 + static_cast<int>(rng() % 70000);
         std::vector<uint8_t> buf(len + 1);
         for (auto& b : buf) b = static_cast<uint8_t>(rng());
         for (const Member& m : kMembers) {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "crc_generic/optpoly.h"
+#include "kernels/records.h"
 #include "support/feature_double.h"
 #include "support/guarded.h"
 #include "support/paths.h"

@@ -1,5 +1,5 @@
 // Generic folding kernels: known answers, and every
-// kernel slot of every build this processor runs against the independent
+// kernel slot of every tier this processor runs against the independent
 // reference, over the length seams, long random messages, random init values
 // (bits above the degree included), alignments and polynomials of every degree.
 #include <gtest/gtest.h>
@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatch.h"
-#include "crc_generic/optpoly.h"
+#include "dispatch/dispatch.h"
+#include "kernels/records.h"
 #include "support/guarded.h"
 #include "support/paths.h"
 #include "support/reference.h"
 
 namespace {
 
-using vek::Build;
+using vek::CrcFn;
 using vek::crcOptPolyTable;
-using vek::GenericKernelFn;
 using vek::KernelTable;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
@@ -30,22 +29,22 @@ constexpr uint64_t kT10Dif = 0x18BB7;
 
 struct Slot {
     const char* name;
-    GenericKernelFn fn;
+    CrcFn fn;
     bool t10_builtin;  // constants built in: only for 0x18BB7, called with a null record
 };
 
 std::vector<Slot> slots_of(const KernelTable& t) {
-    return {{"fold128", t.fold128, false},
-            {"fold512", t.fold512, false},
-            {"fold18BB7_128", t.fold18BB7_128, true},
-            {"fold18BB7_512", t.fold18BB7_512, true}};
+    return {{"crc", t.crc, false},
+            {"crc_narrow", t.crc_narrow, false},
+            {"crc18BB7", t.crc18BB7, true},
+            {"crc18BB7_narrow", t.crc18BB7_narrow, true}};
 }
 
 bool applies(const Slot& s, uint64_t poly) { return !s.t10_builtin || poly == kT10Dif; }
 
 uint32_t run(const Slot& s, const uint8_t* p, int32_t len, uint32_t init, const vekCRCOptPoly& rec) {
     uint32_t out = kUntouched;
-    s.fn(p, init, len, vektest::ref_degree(rec.poly), s.t10_builtin ? nullptr : &rec, &out);
+    EXPECT_EQ(s.fn(p, init, len, vektest::ref_degree(rec.poly), s.t10_builtin ? nullptr : &rec, &out), vekStatusOk);
     return out;
 }
 
@@ -106,16 +105,30 @@ std::vector<Case> make_cases(const std::vector<int32_t>& lens_per_record, const 
     return v;
 }
 
-// The lengths where the paths change: tiny/short/one block/partial step, the
-// single lane, eight lanes from 256, two and four 512-bit accumulators from
-// 256 and 512 with every tail kind, and a long message with each partial size.
+// Every length from 1 to 1100 (three records each, in turn, so every record
+// meets every kind of length), and for every record the seams of each loop and
+// merge of every width: the multiples of 16 up to 2048 and of 256 up to 8192,
+// each with its neighbours, where the lane and width halvings and the tail
+// change shape.
 const std::vector<Case>& seam_cases() {
     static const std::vector<Case> cases = [] {
-        std::vector<int32_t> lens;
-        for (int32_t n = 1; n <= 33; ++n) lens.push_back(n);
-        for (int32_t n : {127, 128, 129, 130, 255, 256, 383, 384, 511, 512, 767, 768, 1023, 1024}) lens.push_back(n);
-        for (int32_t n = 4097; n <= 4111; ++n) lens.push_back(n);
-        return make_cases(lens, {}, 5);
+        std::vector<int32_t> seams;
+        for (int32_t m = 16; m <= 2048; m += 16)
+            for (int32_t n : {m - 1, m, m + 1}) seams.push_back(n);
+        for (int32_t m = 2304; m <= 8192; m += 256)
+            for (int32_t n : {m - 1, m, m + 1}) seams.push_back(n);
+        std::vector<Case> v = make_cases(seams, {}, 5);
+        std::mt19937 rng(9);
+        const auto& recs = test_records();
+        const uint8_t* buf = random_buffer().data();
+        for (int32_t len = 1; len <= 1100; ++len)
+            for (int j = 0; j < 3; ++j) {
+                Case c{(static_cast<std::size_t>(len) * 3 + j) % recs.size(), rng() % kMaxOffset, len,
+                       static_cast<uint32_t>(rng()), 0};
+                c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
+                v.push_back(c);
+            }
+        return v;
     }();
     return cases;
 }
@@ -130,13 +143,14 @@ const std::vector<Case>& long_cases() {
     return cases;
 }
 
-// Parameterised by build; a build this processor cannot run is skipped, by name.
-class GenericKernels : public testing::TestWithParam<Build> {
+// Parameterised by tier; a tier this processor cannot run is skipped, by name.
+class GenericKernels : public testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        table_ = vek::kernels_for(GetParam());
-        if (table_ == nullptr)
-            GTEST_SKIP() << "the " << vek::build_name(GetParam()) << " build cannot run on this processor";
+        const vek::Tier& tier = vek::kTiers[GetParam()];
+        if (!vek::runs_on(tier, vek::host_features()))
+            GTEST_SKIP() << "the " << tier.name << " tier cannot run on this processor";
+        table_ = tier.table;
     }
     const KernelTable* table_ = nullptr;
 };
@@ -250,8 +264,8 @@ TEST_P(GenericKernels, T10DifKernelsEqualTheirGenericTwins) {
     const uint8_t* buf = random_buffer().data();
     std::mt19937 rng(8);
     const struct {
-        GenericKernelFn builtin, generic;
-    } pairs[] = {{table_->fold18BB7_128, table_->fold128}, {table_->fold18BB7_512, table_->fold512}};
+        CrcFn builtin, generic;
+    } pairs[] = {{table_->crc18BB7, table_->crc}, {table_->crc18BB7_narrow, table_->crc_narrow}};
     for (const auto& pr : pairs) {
         for (int i = 0; i < 300; ++i) {
             const int32_t len = 1 + static_cast<int32_t>(rng() % (i < 200 ? 1100 : 20000));
@@ -265,29 +279,7 @@ TEST_P(GenericKernels, T10DifKernelsEqualTheirGenericTwins) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllBuilds, GenericKernels, testing::ValuesIn(vek::kAllBuilds),
-                         [](const testing::TestParamInfo<Build>& info) { return vek::build_name(info.param); });
-
-// A processor without PCLMULQDQ runs the portable build: its generic slots are
-// the bit-serial kernel and give the folding kernels' words, init bits above
-// the degree included.
-TEST(GenericPortable, ForcedPortableBuildGivesTheSameWords) {
-    ASSERT_NE(vek::force_build_for_testing(Build::portable), nullptr);
-    const KernelTable& t = vek::kernels();
-    EXPECT_STREQ(t.name, "portable");
-    const uint8_t* buf = random_buffer().data();
-    const auto& recs = test_records();
-    for (std::size_t i = 0; i < 40; ++i) {
-        const Case& c = seam_cases()[i * 31 % seam_cases().size()];
-        for (const Slot& s : slots_of(t)) {
-            if (!applies(s, recs[c.rec].poly)) continue;
-            EXPECT_EQ(run(s, buf + c.offset, c.len, c.init, recs[c.rec]), c.expect) << s.name << " len " << c.len;
-        }
-    }
-    uint32_t out = kUntouched;
-    t.fold18BB7_128(buf, 0xFFFF0100, 1, 16, nullptr, &out);
-    EXPECT_EQ(out, vektest::ref_crc(buf, 1, kT10Dif, 0x0100));
-    vek::reset_build_for_testing();
-}
+INSTANTIATE_TEST_SUITE_P(AllTiers, GenericKernels, testing::Range<std::size_t>(0, vek::kTierCount),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return vek::kTiers[info.param].name; });
 
 }  // namespace

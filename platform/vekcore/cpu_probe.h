@@ -20,7 +20,8 @@ struct CpuFeatures {
     bool avx2 = false;       // with OS-enabled YMM state
     bool bmi2 = false;
     bool avx512 = false;     // F, CD, BW, DQ and VL with OS-enabled opmask/ZMM state
-    bool vpclmul = false;    // VPCLMULQDQ (on its own says nothing about register width)
+    bool vpclmul = false;    // VPCLMULQDQ with OS-enabled YMM state (the register width is another question)
+    bool gfni = false;       // GF2P8AFFINEQB and relatives
 };
 
 namespace detail {
@@ -50,38 +51,59 @@ constexpr bool bit(uint32_t word, int n) { return ((word >> n) & 1u) != 0; }
 
 }  // namespace detail
 
-inline CpuFeatures probe_cpu() {
+// The CPUID and XGETBV words the features are read from.
+struct CpuidWords {
+    uint32_t max_leaf = 0;
+    uint32_t ecx1 = 0;              // leaf 1
+    uint32_t ebx7 = 0, ecx7 = 0;    // leaf 7, subleaf 0
+    uint64_t xcr0 = 0;              // read only when leaf 1 reports OSXSAVE
+};
+
+// What the words allow: a pure function, so every row of the decision can be
+// tested with words no processor at hand reports.
+constexpr CpuFeatures decode_cpu(const CpuidWords& w) {
     using detail::bit;
     CpuFeatures f;
-    uint32_t r[4];
-    detail::cpuid(0, 0, r);
-    const uint32_t max_leaf = r[0];
-    if (max_leaf < 1) return f;
-
-    detail::cpuid(1, 0, r);
-    const uint32_t ecx1 = r[2];
-    f.sse41 = bit(ecx1, 19);
-    f.pclmul = bit(ecx1, 1);
-    const bool osxsave = bit(ecx1, 27);
-    const bool avx = bit(ecx1, 28);
-
-    uint64_t xcr0 = 0;
-    if (osxsave) xcr0 = detail::xgetbv0();
+    if (w.max_leaf < 1) return f;
+    f.sse41 = bit(w.ecx1, 19);
+    f.pclmul = bit(w.ecx1, 1);
+    const bool osxsave = bit(w.ecx1, 27);
+    const bool avx = bit(w.ecx1, 28);
+    const uint64_t xcr0 = osxsave ? w.xcr0 : 0;
     // XCR0 bits 1-2: XMM and YMM state; bits 5-7: opmask, ZMM_Hi256, Hi16_ZMM.
     const bool ymm_state = (xcr0 & 0x6) == 0x6;
     const bool zmm_state = ymm_state && (xcr0 & 0xE0) == 0xE0;
-
-    if (max_leaf >= 7) {
-        detail::cpuid(7, 0, r);
-        const uint32_t ebx7 = r[1], ecx7 = r[2];
-        f.avx2 = avx && ymm_state && bit(ebx7, 5);
-        f.bmi2 = bit(ebx7, 8);
-        f.avx512 = zmm_state && bit(ebx7, 16) /*F*/ && bit(ebx7, 17) /*DQ*/ &&
-                   bit(ebx7, 28) /*CD*/ && bit(ebx7, 30) /*BW*/ && bit(ebx7, 31) /*VL*/;
-        f.vpclmul = bit(ecx7, 10);
+    if (w.max_leaf >= 7) {
+        f.avx2 = avx && ymm_state && bit(w.ebx7, 5);
+        f.bmi2 = bit(w.ebx7, 8);
+        f.avx512 = zmm_state && bit(w.ebx7, 16) /*F*/ && bit(w.ebx7, 17) /*DQ*/ && bit(w.ebx7, 28) /*CD*/ &&
+                   bit(w.ebx7, 30) /*BW*/ && bit(w.ebx7, 31) /*VL*/;
+        // VPCLMULQDQ needs VEX (AVX) or EVEX encoding: usable only with the
+        // OS's YMM state at least.
+        f.vpclmul = ymm_state && bit(w.ecx7, 10);
+        f.gfni = bit(w.ecx7, 8);
     }
     return f;
 }
+
+inline CpuidWords read_cpuid_words() {
+    CpuidWords w;
+    uint32_t r[4];
+    detail::cpuid(0, 0, r);
+    w.max_leaf = r[0];
+    if (w.max_leaf < 1) return w;
+    detail::cpuid(1, 0, r);
+    w.ecx1 = r[2];
+    if (detail::bit(w.ecx1, 27)) w.xcr0 = detail::xgetbv0();
+    if (w.max_leaf >= 7) {
+        detail::cpuid(7, 0, r);
+        w.ebx7 = r[1];
+        w.ecx7 = r[2];
+    }
+    return w;
+}
+
+inline CpuFeatures probe_cpu() { return decode_cpu(read_cpuid_words()); }
 
 }  // namespace vekcore
 

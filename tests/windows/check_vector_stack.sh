@@ -4,7 +4,7 @@
 # realign it for the frames it spills vectors into; an aligned 32- or 64-byte
 # move (vmovdqa*, vmovap*) of a ymm or zmm register to or from a stack slot
 # then faults whenever the slot is not so aligned.  None may appear in the
-# instruction-set builds, except in a function that aligns its frame itself.
+# tier units, except in a function that aligns its frame itself.
 set -euo pipefail
 objdump=$1; shift
 fail=0

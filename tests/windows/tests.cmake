@@ -22,13 +22,16 @@ add_test(NAME windows_module_surface
           $<TARGET_FILE:vekez4> $<TARGET_FILE:vekcore> ${PROJECT_SOURCE_DIR}/src/vekez4.def)
 
 # The instruction sets stay apart in the Windows objects and DLL as on Linux.
+set(VEK_TIER_OBJECTS)
+foreach(tier IN LISTS VEK_TIERS)
+  list(APPEND VEK_TIER_OBJECTS ${tier}:$<TARGET_OBJECTS:vek_tier_${tier}>)
+endforeach()
 add_test(NAME isa_separation
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_isa.sh $<TARGET_OBJECTS:vek_isa_baseline>
-          $<TARGET_OBJECTS:vek_isa_avx512> $<TARGET_FILE:vekez4>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_isa.sh $<TARGET_FILE:vekez4> ${VEK_TIER_OBJECTS})
 
-# wine here cannot run the AVX-512 builds, so their one Windows-specific hazard
+# wine here cannot run the AVX-512 tiers, so their one Windows-specific hazard
 # is checked in the code: no aligned ymm/zmm access to the 16-byte-aligned stack.
 add_test(NAME windows_vector_stack
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_vector_stack.sh ${CMAKE_OBJDUMP}
-          $<TARGET_OBJECTS:vek_isa_baseline> $<TARGET_OBJECTS:vek_isa_avx512>
-          $<TARGET_OBJECTS:vek_isa_avx512_vpclmul>)
+          $<TARGET_OBJECTS:vek_tier_vpclmul_avx2> $<TARGET_OBJECTS:vek_tier_pclmul_avx512>
+          $<TARGET_OBJECTS:vek_tier_vpclmul_avx512>)

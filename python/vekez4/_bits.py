@@ -1,0 +1,115 @@
+"""TS 38.212 CRC attachment over arrays of bits.
+
+A block a_0 .. a_{A-1} (0/1 values, transmission order) gets the parity bits
+p_0 .. p_{L-1} for which a_0 D^(A+L-1) + ... + a_{A-1} D^L + p_0 D^(L-1) + ...
++ p_{L-1} is divisible by g(D): the remainder of a(D) D^L modulo g(D), p_0 its
+highest coefficient.  The block is packed into bytes right-aligned, that is
+behind (-A) mod 8 leading zero bits; leading zeros do not change a remainder
+whose register starts at zero, so the byte CRC of the packed block is exact.
+"""
+
+try:
+    import numpy as _np
+except ImportError:  # the bit-array forms then take and return lists
+    _np = None
+
+# Name -> (g(D) with its leading term, L).  gCRC11 and gCRC6 have degrees the
+# library does not take; their remainders come from g D^5 and g D^2, of degree
+# 16 and 8: (a D^16) mod (g D^5) = D^5 ((a D^11) mod g), so the CRC of the
+# multiple, shifted right, is the wanted one.
+TS38212 = {
+    "gCRC24A": (0x1864CFB, 24),
+    "gCRC24B": (0x1800063, 24),
+    "gCRC24C": (0x1B2B117, 24),
+    "gCRC16": (0x11021, 16),
+    "gCRC11": (0xE21, 11),
+    "gCRC6": (0x61, 6),
+}
+_BY_LOWER = {k.lower(): k for k in TS38212}
+
+
+def _lookup(name):
+    key = _BY_LOWER.get(str(name).lower())
+    if key is None:
+        raise ValueError("unknown TS 38.212 CRC %r (known: %s)" % (name, ", ".join(TS38212)))
+    g, length = TS38212[key]
+    shift = (-length) % 8
+    return g << shift, shift, length
+
+
+def _remainder(packed, poly, shift):
+    from . import crc
+    return crc(packed, poly) >> shift
+
+
+def _as_bits(bits):
+    a = _np.asarray(bits)
+    if a.dtype != bool and a.dtype.kind not in "iu":
+        raise ValueError("bits must be an array of 0/1 integers or booleans, not %s" % a.dtype)
+    if a.ndim not in (1, 2):
+        raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
+    if a.dtype != bool and a.size and (a.max() > 1 or (a.dtype.kind == "i" and a.min() < 0)):
+        raise ValueError("bits must hold only 0 and 1")
+    return a
+
+
+def _remainders(bits, name):
+    """(array, remainders per block as ints) or (list, [remainder])."""
+    poly, shift, length = _lookup(name)
+    if _np is None:
+        v = 0
+        for b in bits:
+            if b not in (0, 1):
+                raise ValueError("bits must hold only 0 and 1")
+            v = (v << 1) | int(b)
+        return bits, length, [_remainder(v.to_bytes((len(bits) + 7) // 8, "big"), poly, shift)]
+    a = _as_bits(bits)
+    rows = a.reshape(-1, a.shape[-1]) if a.ndim == 2 else a.reshape(1, -1)
+    pad = (-rows.shape[1]) % 8
+    if pad:
+        aligned = _np.zeros((rows.shape[0], rows.shape[1] + pad), _np.uint8)
+        aligned[:, pad:] = rows
+        rows = aligned
+    packed = _np.packbits(rows, axis=1)  # nonzero is 1; bit 7 of each byte first
+    return a, length, [_remainder(row, poly, shift) for row in packed]
+
+
+_SHIFTS = {}
+
+
+def _to_bits(values, length):
+    shifts = _SHIFTS.get(length)
+    if shifts is None:
+        shifts = _SHIFTS.setdefault(length, _np.arange(length - 1, -1, -1, dtype=_np.uint32))
+    return ((_np.array(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
+
+
+def parity_bits(bits, crc):
+    """The L parity bits (p_0 first) of TS 38.212's CRC `crc` (gCRC24A, gCRC24B,
+    gCRC24C, gCRC16, gCRC11, gCRC6; any case) for the block `bits`: a NumPy
+    array of 0/1 values in transmission order, 1-D for one block or 2-D for one
+    block per row.  Returns uint8 arrays of shape (L,) or (rows, L); without
+    NumPy, a list for a sequence."""
+    a, length, rems = _remainders(bits, crc)
+    if _np is None:
+        return [(rems[0] >> (length - 1 - i)) & 1 for i in range(length)]
+    out = _to_bits(rems, length)
+    return out if a.ndim == 2 else out[0]
+
+
+def attach_crc(bits, crc):
+    """The block followed by its parity bits (A + L bits per block, the input's dtype)."""
+    p = parity_bits(bits, crc)
+    if _np is None:
+        return list(bits) + p
+    a = _np.asarray(bits)
+    return _np.concatenate((a, p.astype(a.dtype, copy=False)), axis=-1)
+
+
+def check_crc(bits, crc):
+    """True where a block with its parity attached (A + L bits) divides by g(D)."""
+    a, _, rems = _remainders(bits, crc)
+    if _np is None:
+        return rems[0] == 0
+    ok = _np.array([r == 0 for r in rems])
+    return ok if a.ndim == 2 else bool(ok[0])

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# mca-fold-loop.sh
+#
+# Models the library's 512-bit main folding loop with llvm-mca and prints
+# cycles per 256 bytes for each compiler (clang++, g++), each llvm-mca
+# (Debian's llvm-14 and llvm-19; missing ones are installed with apt-get) and
+# each processor model (icelake-server, sapphirerapids).  The loop is cut from
+# the compiler's -S output of src/kernels/tier_vpclmul_avx512.cpp, compiled
+# with that tier's flags: every basic block that a backward conditional jump
+# closes and that holds exactly eight 512-bit vpclmulqdq (one pass of four
+# accumulators over 256 bytes), one per kernel that folds (the generic CRC,
+# the built-in 0x18BB7 constants, the bit windows).
+#
+# Environment: MCA_VERSIONS (default "14 19"), MCA_CPUS (default
+# "icelake-server sapphirerapids"), MCA_CXX (default "clang++ g++"),
+# MCA_ITERATIONS (default 1000), MCA_OUT (work directory, default a temporary
+# one), MCA_VERBOSE=1 (print each loop and llvm-mca's bottleneck analysis).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+src=$here/src/kernels/tier_vpclmul_avx512.cpp
+versions=${MCA_VERSIONS:-14 19}
+cpus=${MCA_CPUS:-icelake-server sapphirerapids}
+compilers=${MCA_CXX:-clang++ g++}
+iterations=${MCA_ITERATIONS:-1000}
+# The tier's flags, as CMakeLists.txt gives them.
+flags=(-std=c++17 -O3 -DNDEBUG -I"$here/include" -I"$here/src" -mavx512f -mavx512cd -mavx512bw -mavx512dq
+  -mavx512vl -mavx2 -mbmi -mbmi2 -mpclmul -mvpclmulqdq -mgfni)
+[ $# -eq 0 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+
+need_pkgs=()
+for v in $versions; do
+  command -v "llvm-mca-$v" >/dev/null || need_pkgs+=("llvm-$v")
+done
+for c in $compilers; do
+  command -v "$c" >/dev/null || case $c in clang++) need_pkgs+=(clang) ;; g++) need_pkgs+=(g++) ;; esac
+done
+if [ ${#need_pkgs[@]} -gt 0 ]; then
+  echo "installing: ${need_pkgs[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need_pkgs[@]}" >&2
+fi
+
+if [ -n "${MCA_OUT:-}" ]; then
+  out=$MCA_OUT
+  mkdir -p "$out"
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+
+# extract_loops FILE.s DIR: DIR/loop_N.s for every block closed by a backward
+# conditional jump that holds exactly eight zmm vpclmulqdq.
+extract_loops() {
+  awk -v dir="$2" '
+    /^[A-Za-z_][A-Za-z0-9_.$]*:/ { n = 0; delete seen; next }
+    { line[++n] = $0 }
+    /^\.L[A-Za-z0-9_]+:/ { seen[substr($1, 1, index($1, ":") - 1)] = n }
+    $1 ~ /^j[a-z]+$/ && $1 != "jmp" && ($2 in seen) {
+      muls = 0
+      for (i = seen[$2] + 1; i <= n; ++i) if (line[i] ~ /vpclmul.*zmm/) ++muls
+      if (muls == 8) {
+        f = dir "/loop_" (++count) ".s"
+        for (i = seen[$2] + 1; i <= n; ++i) if (line[i] !~ /^[ \t]*($|[.#])/) print line[i] > f
+        close(f)
+      }
+    }
+  ' "$1"
+}
+
+declare -A cycles models
+variants=()
+for c in $compilers; do
+  d=$out/$c
+  mkdir -p "$d"
+  "$c" "${flags[@]}" -S -o "$d/tier.s" "$src"
+  extract_loops "$d/tier.s" "$d"
+  ls "$d"/loop_*.s >/dev/null 2>&1 || { echo "mca-fold-loop: $c: no 256-byte folding loop found" >&2; exit 1; }
+  for f in "$d"/loop_*.s; do
+    name=$(basename "$f" .s)
+    [[ " ${variants[*]-} " == *" $name "* ]] || variants+=("$name")
+    for v in $versions; do
+      for cpu in $cpus; do
+        report=$d/$name.mca-$v.$cpu.txt
+        "llvm-mca-$v" -mtriple=x86_64-unknown-linux-gnu -mcpu="$cpu" -iterations="$iterations" \
+          -bottleneck-analysis "$f" >"$report" 2>&1
+        total=$(awk '/^Total Cycles:/ { print $3 }' "$report")
+        iters=$(awk '/^Iterations:/ { print $2 }' "$report")
+        cycles[$c,$name,$v,$cpu]=$(awk -v t="$total" -v i="$iters" 'BEGIN { printf "%.2f", t / i }')
+        # Which scheduling model the name selected: an older llvm-mca maps
+        # sapphirerapids onto the Skylake-server model.
+        model=$(awk '/^Resources:/ { getline; sub(/^\[0\][ \t]*- /, ""); sub(/(Divider|Port).*/, ""); print; exit }' "$report")
+        models[$v,$cpu]=$model
+        if [ "${MCA_VERBOSE:-0}" = 1 ]; then
+          echo "=== $c $name llvm-mca-$v $cpu"
+          cat "$f"
+          sed -n '/^Cycles with backend pressure/,/^$/p;/^Resource pressure per iteration/,/^$/p' "$report"
+        fi
+      done
+    done
+  done
+done
+
+printf '\nllvm-mca cycles per 256 bytes (%s iterations of the loop block)\n\n' "$iterations"
+header="| loop | compiler |"
+rule="|---|---|"
+for v in $versions; do
+  for cpu in $cpus; do
+    header+=" mca-$v $cpu |"
+    rule+="---|"
+  done
+done
+echo "$header"
+echo "$rule"
+for name in "${variants[@]}"; do
+  for c in $compilers; do
+    row="| ${name} | $c |"
+    for v in $versions; do
+      for cpu in $cpus; do row+=" ${cycles[$c,$name,$v,$cpu]:--} |"; done
+    done
+    echo "$row"
+  done
+done
+echo
+for v in $versions; do
+  for cpu in $cpus; do
+    echo "llvm-mca-$v -mcpu=$cpu schedules with the ${models[$v,$cpu]:-?} model"
+  done
+done
+

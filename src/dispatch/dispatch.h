@@ -1,0 +1,39 @@
+// Which tier's kernels this process runs: chosen by the module's own probe on
+// the first call and published atomically; afterwards one load per call.
+#ifndef VEK_DISPATCH_DISPATCH_H
+#define VEK_DISPATCH_DISPATCH_H
+
+#include <atomic>
+#include <cstddef>
+
+#include "dispatch/tiers.h"
+#include "kernels/kernel_table.h"
+
+namespace vek {
+
+// The published table; null until the first call resolves it.
+extern std::atomic<const KernelTable*> g_kernels;
+
+// The first call's slow path: probes, publishes and returns the table.
+const KernelTable& resolve_kernels();
+
+inline const KernelTable& kernels() {
+    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
+    return t != nullptr ? *t : resolve_kernels();
+}
+
+// The name of the tier whose table kernels() returns.
+const char* active_tier_name();
+
+// This processor's features, as the tiers count them (probed once).
+uint32_t host_features();
+
+// Tests only: make kernels() return tier i's table; false, with nothing
+// changed, when this processor cannot run it.  Not exported.
+bool force_tier_for_testing(std::size_t i);
+// Tests only: forget any forced tier; the next call resolves afresh.
+void reset_tier_for_testing();
+
+}  // namespace vek
+
+#endif

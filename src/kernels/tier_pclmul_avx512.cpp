@@ -1,0 +1,15 @@
+// Tier pclmul_avx512: processors with AVX-512 F/CD/BW/DQ/VL (and the OS's
+// opmask and ZMM state) but without VPCLMULQDQ: Skylake-SP/X, Cascade Lake,
+// Cooper Lake.  May use AVX-512 on 128-bit registers, AVX2, BMI2 and
+// PCLMULQDQ: three-input XOR is one VPTERNLOGQ and short loads are
+// byte-masked, so no load can reach past the caller's bytes.
+//
+// Eight 128-bit accumulators, as in pclmul_sse41.
+#include "kernels/fold.h"
+
+namespace vek::tier_pclmul_avx512 {
+
+using Fold = Engine<Simd128, 8>;
+extern const KernelTable kTable = make_table<Fold, Fold>();
+
+}  // namespace vek::tier_pclmul_avx512

@@ -1,0 +1,98 @@
+// The tier choice: every row of the decision over synthetic CPUID words (the
+// features the probe reads from them, then the tier those features allow),
+// and the tier list's own order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cpu_probe.h"
+#include "dispatch/dispatch.h"
+#include "dispatch/tiers.h"
+
+namespace {
+
+using vekcore::CpuidWords;
+
+// CPUID words of a processor with the named features, the OS having enabled
+// the register state given by xcr0.
+constexpr uint32_t kEcx1Pclmul = 1u << 1, kEcx1Sse41 = 1u << 19, kEcx1Osxsave = 1u << 27, kEcx1Avx = 1u << 28;
+constexpr uint32_t kEbx7Avx2 = 1u << 5, kEbx7Bmi2 = 1u << 8;
+constexpr uint32_t kEbx7Avx512 = (1u << 16) | (1u << 17) | (1u << 28) | (1u << 30) | (1u << 31);  // F DQ CD BW VL
+constexpr uint32_t kEcx7Vpclmul = 1u << 10, kEcx7Gfni = 1u << 8;
+constexpr uint64_t kXcr0Ymm = 0x7, kXcr0Zmm = 0xE7;
+
+constexpr uint32_t kClmulCpu = kEcx1Pclmul | kEcx1Sse41;
+constexpr uint32_t kAvxCpu = kClmulCpu | kEcx1Osxsave | kEcx1Avx;
+
+const char* tier_for(const CpuidWords& w) {
+    return vek::kTiers[vek::best_tier(vek::feature_bits(vekcore::decode_cpu(w)))].name;
+}
+
+TEST(TierChoice, EveryRowOfTheDecision) {
+    struct Row {
+        const char* what;
+        CpuidWords words;
+        const char* tier;
+    };
+    const Row rows[] = {
+        {"no CPUID leaf 1", {0, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm}, "portable"},
+        {"Core 2: SSE4.1, no PCLMULQDQ", {7, kEcx1Sse41, 0, 0, 0}, "portable"},
+        {"PCLMULQDQ without SSE4.1", {7, kEcx1Pclmul, 0, 0, 0}, "portable"},
+        {"Westmere: PCLMULQDQ and SSE4.1", {11, kClmulCpu, 0, 0, 0}, "pclmul_sse41"},
+        {"leaf 7 missing", {6, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm}, "pclmul_sse41"},
+        {"Haswell: AVX2, no VPCLMULQDQ", {13, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, 0, kXcr0Ymm}, "pclmul_sse41"},
+        {"Zen 3: AVX2 and VPCLMULQDQ", {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm}, "vpclmul_avx2"},
+        {"VPCLMULQDQ without AVX2", {16, kAvxCpu, kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm}, "pclmul_sse41"},
+        {"VPCLMULQDQ and AVX2 without BMI2", {16, kAvxCpu, kEbx7Avx2, kEcx7Vpclmul, kXcr0Ymm}, "pclmul_sse41"},
+        {"VPCLMULQDQ and AVX2, YMM state off", {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, 0x3},
+         "pclmul_sse41"},
+        {"VPCLMULQDQ and AVX2, no OSXSAVE", {16, kClmulCpu | kEcx1Avx, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm},
+         "pclmul_sse41"},
+        {"Skylake-X: AVX-512, no VPCLMULQDQ", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm},
+         "pclmul_avx512"},
+        {"Ice Lake: AVX-512, VPCLMULQDQ and GFNI",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
+         "vpclmul_avx512"},
+        {"AVX-512 and VPCLMULQDQ without GFNI: 256-bit folding",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Zmm},
+         "vpclmul_avx2"},
+        {"AVX-512, VPCLMULQDQ and GFNI, ZMM state off",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Ymm},
+         "vpclmul_avx2"},
+        {"AVX-512, opmask state alone off",
+         {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm & ~uint64_t{0x20}}, "pclmul_sse41"},
+        {"AVX-512 without VL", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | (kEbx7Avx512 & ~(1u << 31)), 0, kXcr0Zmm},
+         "pclmul_sse41"},
+        {"AVX-512 and VPCLMULQDQ without PCLMULQDQ",
+         {27, kAvxCpu & ~kEcx1Pclmul, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
+         "portable"},
+    };
+    for (const Row& r : rows) EXPECT_STREQ(tier_for(r.words), r.tier) << r.what;
+}
+
+// The list runs from least to most capable: every tier needs at least what
+// some tier before it needs, and the portable tier needs nothing.
+TEST(TierChoice, ListRunsFromLeastToMostCapable) {
+    EXPECT_EQ(vek::kTiers[0].needs, 0u);
+    EXPECT_STREQ(vek::kTiers[0].name, "portable");
+    for (std::size_t i = 1; i < vek::kTierCount; ++i) {
+        bool extends = false;
+        for (std::size_t j = 0; j < i; ++j)
+            extends = extends || ((vek::kTiers[j].needs & ~vek::kTiers[i].needs) == 0 &&
+                                  vek::kTiers[j].needs != vek::kTiers[i].needs);
+        EXPECT_TRUE(extends) << vek::kTiers[i].name;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_STRNE(vek::kTiers[i].name, vek::kTiers[j].name);
+    }
+}
+
+// By itself (nothing forced) the module runs the best tier this processor's
+// own probe allows, and publishes it once.
+TEST(TierChoice, TheModulePicksTheBestTierByItself) {
+    vek::reset_tier_for_testing();
+    const std::size_t best = vek::best_tier(vek::host_features());
+    EXPECT_EQ(&vek::kernels(), vek::kTiers[best].table);
+    EXPECT_STREQ(vek::active_tier_name(), vek::kTiers[best].name);
+    EXPECT_EQ(vek::g_kernels.load(), vek::kTiers[best].table);
+}
+
+}  // namespace
