@@ -9,17 +9,17 @@
 // loop serves every degree, and CRC = R >> (32 - d) at the end.
 //
 // Table k holds T_k[i] = (i * x^(32+8k)) mod P', i read as a polynomial of
-// degree < 8.  Absorbing m <= N message bytes M (the big-endian value of those
-// bytes, first byte most significant) computes
+// degree < 8.  Absorbing m <= N message bytes M (their big-endian value, the
+// first byte most significant) computes
 //     R' = (R * x^(8m) + M * x^32) mod P'.
-// Let A = R * x^(8m) + M * x^32.  Its low 32 bits are R * x^(8m) truncated
-// (nonzero only for m < 4) and already reduced; above them sit
-// H = M + R * x^(8m-32), m bytes long, whose byte k (counted from the least
-// significant) carries weight x^(32+8k) and reduces through T_k.  So
-//     R' = low32(R << 8m) ^ XOR_k T_k[byte k of H],
-// and bytes of H at k >= m are zero, which T_k[0] = 0 absorbs: the lookups
-// need not know m.  A full step (m = N) has only the top four bytes of H
-// depending on R; the other N - 4 lookups are off the loop-carried chain.
+// Above x^32 this sum is H * x^32 with H = M + R * x^(8m-32); byte k of H
+// (k = 0 the least significant) weighs x^(32+8k) and reduces through T_k, so
+//     R' = XOR_k T_k[byte k of H].
+// R meets only the first four message bytes: the lookups of the other m - 4
+// bytes do not wait for R, and the loop-carried chain is one XOR, one byte
+// extraction, one lookup and the XOR with the rest, per N bytes.  For m < 4,
+// R's last 4 - m bytes sit at k < 0, where i * x^(32+8k) has degree < 32 and
+// needs no reduction: they contribute R << 8m.
 #ifndef VEK_KERNELS_TABLE_CRC_H
 #define VEK_KERNELS_TABLE_CRC_H
 
@@ -92,21 +92,11 @@ VEK_TABLE_CRC_INLINE uint32_t load_be32(const uint8_t* p) {
 
 using Rows = const uint32_t (*)[256];
 
-#if defined(__GNUC__) && VEK_TREE_EXP
-#define VEK_TABLE_CRC_KEEP(x) __asm__("" : "+r"(x))
-#else
-#define VEK_TABLE_CRC_KEEP(x) (void)0
-#endif
-
 // XOR of t[K + j][byte j of w] over the four bytes of w, byte 0 the least
 // significant.
 template <int K>
 VEK_TABLE_CRC_INLINE uint32_t gather4(Rows t, uint32_t w) {
-    uint32_t hi = t[K + 3][w >> 24] ^ t[K + 2][(w >> 16) & 0xFF];
-    uint32_t lo = t[K + 1][(w >> 8) & 0xFF] ^ t[K][w & 0xFF];
-    VEK_TABLE_CRC_KEEP(hi);
-    VEK_TABLE_CRC_KEEP(lo);
-    return hi ^ lo;
+    return (t[K + 3][w >> 24] ^ t[K + 2][(w >> 16) & 0xFF]) ^ (t[K + 1][(w >> 8) & 0xFF] ^ t[K][w & 0xFF]);
 }
 
 template <int K>
@@ -114,18 +104,16 @@ VEK_TABLE_CRC_INLINE uint32_t gather8(Rows t, uint64_t w) {
     return gather4<K + 4>(t, static_cast<uint32_t>(w >> 32)) ^ gather4<K>(t, static_cast<uint32_t>(w));
 }
 
-// Bytes 4 .. N-1 of a block through T_(N-5) .. T_0, each read by its own load:
-// the loads replace a shift and a zero-extension per byte, and the ALUs, not
-// the load ports, limit the loop.
+// Bytes 4 .. N-1 of a block through T_(N-5) .. T_0, each read by its own load
+// rather than shifted out of a word: one load instead of a shift and a
+// zero-extension per byte, measured faster on Zen 3 for both N.
 template <int N, std::size_t... J>
 VEK_TABLE_CRC_INLINE uint32_t block_rest(Rows t, const uint8_t* p, std::index_sequence<J...>) {
     return (t[N - 5 - static_cast<int>(J)][p[4 + J]] ^ ...);
 }
 
-// One block of N bytes.  Only the top four bytes of H, the first four message
-// bytes plus R, depend on R: the chain from R to R' is one XOR, the byte
-// extraction, one lookup and the XOR with the rest, computed meanwhile.
-// first_clear: bits to clear in byte 0.
+// One block of N bytes: the first four through T_(N-1) .. T_(N-4) with R
+// added, the rest meanwhile.  first_clear: bits to clear in byte 0.
 template <int N>
 VEK_TABLE_CRC_INLINE uint32_t step(const CrcTables<N>& T, uint32_t r, const uint8_t* p, uint32_t first_clear) {
     const uint32_t top = (load_be32(p) & ~(first_clear << 24)) ^ r;
@@ -138,12 +126,10 @@ VEK_TABLE_CRC_INLINE uint32_t step(const CrcTables<N>& T, uint32_t r, const uint
 // m >= 4: as a block, with T_(m-1) .. T_(m-4) for the four bytes that meet R
 // and the other m - 4 bytes, read as big-endian words ending at q + m and
 // masked to those bytes, through T_(m-5) .. T_0.
-// m < 4: H = R * x^(8m-32) + M has its bytes at k = m-1 .. 0 and R's last
-// 4 - m bytes at k < 0, where T_k[i] = i * x^(32+8k) needs no reduction:
-// they are R << 8m.
+// m < 4: the m bytes over R's first m, through T_(m-1) .. T_0, and R << 8m.
 template <int N>
-VEK_TABLE_CRC_INLINE uint32_t partial(const CrcTables<N>& T, uint32_t r, const uint8_t* q, unsigned m, uint32_t first_clear,
-                        uint32_t last_clear) {
+VEK_TABLE_CRC_INLINE uint32_t partial(const CrcTables<N>& T, uint32_t r, const uint8_t* q, unsigned m,
+                                      uint32_t first_clear, uint32_t last_clear) {
     if (m < 4) {
         // q[0], q[m/2] and q[m-1] cover the 1 to 3 bytes; where two are the
         // same byte they land on the same position.
@@ -178,8 +164,8 @@ VEK_TABLE_CRC_INLINE uint32_t partial(const CrcTables<N>& T, uint32_t r, const u
 }
 
 template <int N>
-VEK_TABLE_CRC_INLINE uint32_t update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n, uint32_t first_clear,
-                       uint32_t last_clear) {
+VEK_TABLE_CRC_INLINE uint32_t update(const CrcTables<N>& T, uint32_t r, const uint8_t* p, std::size_t n,
+                                     uint32_t first_clear, uint32_t last_clear) {
     static_assert(N == 8 || N == 16, "slicing by 8 or by 16");
     if (n == 0) return r;
     if (n < static_cast<std::size_t>(N)) return partial(T, r, p, static_cast<unsigned>(n), first_clear, last_clear);
@@ -215,8 +201,13 @@ inline uint32_t table_update_masked(const CrcTables<N>& T, uint32_t r, const uin
     return table_crc_detail::update(T, r, p, n, static_cast<uint8_t>(~first_mask), static_cast<uint8_t>(~last_mask));
 }
 
-// Slices of the built-in tables: see bench/bench_table_crc.cpp for the choice.
-inline constexpr int kBuiltinSlices = 8;
+// Slices of the built-in tables.  Sixteen (16 KiB per polynomial): on Zen 3
+// slicing by 16 is as fast as by 8 up to 8 bytes (the same single partial
+// step), faster from 15 bytes on (one step instead of two or three), and
+// about 1.6 times the bytes per cycle at 4 KiB, where by 8 waits on its
+// loop-carried chain of one lookup per 8 bytes and by 16 has that chain per
+// 16 bytes (bench/bench_table_crc.cpp).
+inline constexpr int kBuiltinSlices = 16;
 using BuiltinCrcTables = CrcTables<kBuiltinSlices>;
 
 // The built-in polynomials, in the order of the built-in records.
