@@ -197,17 +197,19 @@ TEST_P(Fixed1uPaths, PublishedFields) {
     EXPECT_EQ(buf, (Bytes{0x31, 0x32, 0x53, 0x7A, 0x0A}));
 }
 
-// Every n from 1 to 300 bytes covers the short path (1..16), the switch to
-// folding at 17, single-lane folding, four lanes from 129, four-lane passes
-// from 176 and every tail length, each with random edge masks, source
-// alignment and field surroundings, and the field at every bit offset.
+// Every n from 1 to 1100 bytes covers the short path (1..16), the switch to
+// folding at 17, every start of the folding body (lanes and widths chosen by
+// length), every count of bytes a main loop of up to 256 bytes per pass
+// leaves, windows whose last byte falls in a vector and in the tail, each with
+// random edge masks, source alignment and field surroundings, and the field at
+// every bit offset.
 TEST_P(Fixed1uPaths, MatchesReferenceAtEveryLength) {
     std::mt19937 rng(2718);
-    Bytes buf = random_bytes(rng, 300 + 64);
+    Bytes buf = random_bytes(rng, 1100 + 64);
     const Bytes copy = buf;
     for (int mi = 0; mi < 4; ++mi) {
         const Member& m = kMembers[mi];
-        for (int32_t n = 1; n <= 300; ++n) {
+        for (int32_t n = 1; n <= 1100; ++n) {
             const uint8_t* src = buf.data() + rng() % 64;
             const int32_t srcOff = static_cast<int32_t>(rng() % 8);
             const int32_t dstOff = (n + mi) % 8;
@@ -236,10 +238,14 @@ TEST_P(Fixed1uPaths, MatchesReferenceOnLongWindows) {
 // window's bytes or the field's bytes, and any write to the source, faults.
 TEST_P(Fixed1uPaths, StaysInsideReadOnlyWindowsAndTheField) {
     std::mt19937 rng(77);
-    vektest::GuardedRegion source(512), sink(64);
+    vektest::GuardedRegion source(2048), sink(64);
     source.fill_read_only(rng);
+    std::vector<int32_t> lengths;
+    for (int32_t n = 1; n <= 200; ++n) lengths.push_back(n);
+    for (int32_t m = 208; m <= 1104; m += 16)  // the multiples of every vector and pass size, and neighbours
+        for (int32_t n : {m - 1, m, m + 1}) lengths.push_back(n);
     for (const Member& m : kMembers) {
-        for (int32_t n = 1; n <= 200; ++n) {
+        for (int32_t n : lengths) {
             const int32_t bitLen = random_bit_len(rng, n), srcOff = static_cast<int32_t>(rng() % 8);
             const int32_t dstOff = n % 8;
             const int touched = field_bytes(m, dstOff);

@@ -237,17 +237,22 @@ TEST_P(GenericKernels, WordHasZerosAboveTheDegree) {
     }
 }
 
-// No load leaves the caller's bytes: messages of 1..64 bytes flush against an
-// unreadable page on either side.
+// No load leaves the caller's bytes: messages of 1..64 bytes and at the seams
+// of every vector and pass size up to 1100 flush against an unreadable page on
+// either side.
 TEST_P(GenericKernels, StayInsideTheBuffer) {
     vektest::GuardedRegion region(4096);
     std::mt19937 rng(3);
     region.fill_read_only(rng);
+    std::vector<int32_t> lengths;
+    for (int32_t len = 1; len <= 64; ++len) lengths.push_back(len);
+    for (int32_t m = 80; m <= 1104; m += 16)
+        for (int32_t len : {m - 1, m, m + 1}) lengths.push_back(len);
     for (uint64_t poly : {uint64_t{0x104C11DB7}, uint64_t{0x1864CFB}, kT10Dif, uint64_t{0x107}}) {
         const vekCRCOptPoly rec = vek::make_opt_poly(poly);
         for (const Slot& s : slots_of(*table_)) {
             if (!applies(s, poly)) continue;
-            for (int32_t len = 1; len <= 64; ++len) {
+            for (int32_t len : lengths) {
                 const uint32_t init = static_cast<uint32_t>(rng());
                 for (const uint8_t* p : {region.at_end(len), region.at_start(len)})
                     ASSERT_EQ(run(s, p, len, init, rec), vektest::ref_crc(p, len, poly, init))
