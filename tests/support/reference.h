@@ -89,8 +89,10 @@ inline uint64_t ref_mulmod(uint64_t a, uint64_t b, uint64_t poly) {
 // highest first; e may be far beyond what a bit-at-a-time shift could reach
 // (8 * 2^31 and more).
 inline uint64_t ref_xpow_mod(uint64_t e, uint64_t poly) {
+    int top = 63;
+    while (top > 0 && ((e >> top) & 1) == 0) --top;
     uint64_t r = 1;
-    for (int i = 63; i >= 0; --i) {
+    for (int i = top; i >= 0; --i) {
         r = ref_mulmod(r, r, poly);
         if ((e >> i) & 1) r = ref_mulmod(r, 2, poly);
     }
