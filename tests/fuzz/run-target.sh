@@ -20,4 +20,5 @@ if [ "$status" -ne 0 ]; then
 fi
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
-echo "$(basename "$target"): ${runs:-?} executions in ${secs} s, ${cov:-cov: ?}, corpus $(ls "$work/corpus" | wc -l) inputs"
+echo "$(basename "$target"): ${runs:-?} executions in ${secs} s, ${cov:-cov: ?}, corpus $(ls "$work/corpus" | wc -l) inputs" |
+  tee "$work/summary"
