@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: g++ (with the AVX-512 build under emulation),
-# clang, g++ with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# Windows cross build under wine.
+# clang, g++ with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
+# targets for a bounded time, and the Windows cross build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,5 +29,11 @@ run() {  # run NAME CMAKE-ARGS...
 run gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "${emu[@]}"
 run clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVEK_BENCH=OFF
 run sanitize -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DVEK_SANITIZE=ON -DVEK_BENCH=OFF
+echo "=== fuzz (clang: libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, ${VEK_FUZZ_SECONDS:-20} s a target)"
+cmake -S tests/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DVEK_FUZZ_SECONDS="${VEK_FUZZ_SECONDS:-20}" >/dev/null
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz -j "$jobs" --output-on-failure
+cat build/fuzz/runs/*/summary
 bash scripts/test-windows.sh
 echo "=== all test builds passed"

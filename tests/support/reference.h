@@ -72,6 +72,46 @@ inline void ref_write_field(uint8_t* dst, int64_t pos, int w, uint32_t value) {
         if ((value >> j) & 1u) dst[(pos + j) / 8] = static_cast<uint8_t>(dst[(pos + j) / 8] | (1u << ((pos + j) % 8)));
 }
 
+// a * b mod poly (degree d <= 32; a and b below 2^d): shift-and-add, reducing
+// after every doubling of a.
+inline uint64_t ref_mulmod(uint64_t a, uint64_t b, uint64_t poly) {
+    const int d = ref_degree(poly);
+    uint64_t r = 0;
+    for (int i = 0; i < d; ++i) {
+        if ((b >> i) & 1) r ^= a;
+        a <<= 1;
+        if ((a >> d) & 1) a ^= poly;
+    }
+    return r;
+}
+
+// x^e mod poly (degree 2 to 32) by square-and-multiply over the bits of e,
+// highest first; e may be far beyond what a bit-at-a-time shift could reach
+// (8 * 2^31 and more).
+inline uint64_t ref_xpow_mod(uint64_t e, uint64_t poly) {
+    int top = 63;
+    while (top > 0 && ((e >> top) & 1) == 0) --top;
+    uint64_t r = 1;
+    for (int i = top; i >= 0; --i) {
+        r = ref_mulmod(r, r, poly);
+        if ((e >> i) & 1) r = ref_mulmod(r, 2, poly);
+    }
+    return r;
+}
+
+// floor(x^64 / divisor) for a divisor of degree 32, by schoolbook division of
+// the 65-bit dividend: subtract the divisor under each leading one, top down.
+inline uint64_t ref_x64_quotient(uint64_t divisor) {
+    unsigned __int128 rem = static_cast<unsigned __int128>(1) << 64;
+    uint64_t q = 0;
+    for (int i = 32; i >= 0; --i)
+        if ((rem >> (32 + i)) & 1) {
+            rem ^= static_cast<unsigned __int128>(divisor) << i;
+            q |= uint64_t{1} << i;
+        }
+    return q;
+}
+
 }  // namespace vektest
 
 #endif
