@@ -186,6 +186,44 @@ VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_
 // upper), down to one block.  After a level's passes fewer than A chunks
 // remain, so each lower level takes at most one step: no chain of single
 // blocks.  Returns the one block covering p[0..pos-1], with n - pos < 16.
+// All A lanes of 16 or 32 bytes at once into one block: block b of lane j
+// folded forward by the blocks after it, (A - 1 - j) * kBlocks + kBlocks - 1 - b
+// (at most 7, which the record holds), the products added by a tree.  The
+// last block enters as it is.  One multiply deep, where halving lanes and
+// width would take a chain of them.
+template <class S, int A, class C>
+VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
+    static_assert(A * S::kBlocks <= 8, "fold distances of up to 7 blocks");
+    __m128i last;
+    typename S::V sum[A > 1 ? A - 1 : 1];
+    if constexpr (S::kBlocks == 1) {
+        last = acc.v[A - 1];
+        VEK_EACH_LANE
+        for (int j = 0; j < A - 1; ++j) sum[j] = S::fold_xor(acc.v[j], c.template fold<S>(A - 1 - j), S::zero());
+    } else {
+        static_assert(S::kBlocks == 2, "16- and 32-byte lanes");
+        last = Simd128::fold_xor(S::lo(acc.v[A - 1]), c.template fold<Simd128>(1), S::hi(acc.v[A - 1]));
+        VEK_EACH_LANE
+        for (int j = 0; j < A - 1; ++j) {
+            const int d = 2 * (A - 1 - j);
+            const typename S::V k = S::from_halves(c.template fold<Simd128>(d + 1), c.template fold<Simd128>(d));
+            sum[j] = S::fold_xor(acc.v[j], k, S::zero());
+        }
+    }
+    if constexpr (A == 1) {
+        return last;
+    } else {
+        // A tree of additions: pairs, then pairs of pairs.
+        VEK_EACH_LANE
+        for (int w = 1; w < A - 1; w *= 2)
+            for (int j = 0; j + w < A - 1; j += 2 * w) sum[j] = S::bit_xor(sum[j], sum[j + w]);
+        if constexpr (S::kBlocks == 1)
+            return _mm_xor_si128(sum[0], last);
+        else
+            return xor3_128(S::lo(sum[0]), S::hi(sum[0]), last);
+    }
+}
+
 template <class S, int A, class C, class E>
 VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
@@ -197,6 +235,9 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
             pos += kPass;
         } while (n - pos >= kPass);
     }
+    // Nothing but the tail left: every lane straight into one block.
+    if constexpr (A > 1 && A * S::kBlocks <= 8 && S::kBlocks <= 2)
+        if (n - pos < 16) return merge_all(acc, c);
     if constexpr (A > 1) {
         const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;

@@ -56,6 +56,8 @@ struct Simd128 {
     static VEK_INLINE V fold_xor(V a, V k, V b) {
         return xor3_128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11), b);
     }
+    static VEK_INLINE V zero() { return _mm_setzero_si128(); }
+    static VEK_INLINE V bit_xor(V a, V b) { return _mm_xor_si128(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm_and_si128(a, b); }
     // All ones but byte 0 (or the top byte), which is m.
     static VEK_INLINE V byte0_mask(uint8_t m) {

@@ -45,6 +45,8 @@ struct Simd256 {
         return _mm256_xor_si256(_mm256_xor_si256(lo, hi), b);
 #endif
     }
+    static VEK_INLINE V zero() { return _mm256_setzero_si256(); }
+    static VEK_INLINE V bit_xor(V a, V b) { return _mm256_xor_si256(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm256_and_si256(a, b); }
     static VEK_INLINE V byte0_mask(uint8_t m) {
         return _mm256_set_epi64x(-1, -1, -1, static_cast<long long>(~uint64_t{0xFF} | m));
@@ -55,6 +57,9 @@ struct Simd256 {
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm256_xor_si256(v, _mm256_zextsi128_si256(x)); }
     static VEK_INLINE __m128i lo(V v) { return _mm256_castsi256_si128(v); }
     static VEK_INLINE __m128i hi(V v) { return _mm256_extracti128_si256(v, 1); }
+    static VEK_INLINE V from_halves(__m128i lo, __m128i hi) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
 };
 
 }  // namespace

@@ -41,6 +41,8 @@ struct Simd512 {
         return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x00), _mm512_clmulepi64_epi128(a, k, 0x11),
                                          b, 0x96);
     }
+    static VEK_INLINE V zero() { return _mm512_setzero_si512(); }
+    static VEK_INLINE V bit_xor(V a, V b) { return _mm512_xor_si512(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm512_and_si512(a, b); }
     static VEK_INLINE V byte0_mask(uint8_t m) {
         return _mm512_set_epi64(-1, -1, -1, -1, -1, -1, -1, static_cast<long long>(~uint64_t{0xFF} | m));
