@@ -1,13 +1,12 @@
 // A tier the processor can run is never skipped.  GTEST_SKIP leaves a run
 // green, so a probe or dispatch fault that made a runnable tier look
-// unrunnable would shrink the suite without a word; this environment turns
-// such a skip into a failure of the run, decided by the compiler's CPU checks,
-// not by the library's.  Legitimate skips print a line CTest recognises as
-// "skipped" (SKIP_REGULAR_EXPRESSION); a run with a wrong skip prints none and
-// fails.
+// unrunnable would shrink the suite without a word; this listener turns such a
+// skip into a failure of the run, decided by the compiler's CPU checks, not by
+// the library's.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -43,29 +42,27 @@ std::string tier_of(const char* test_name) {
     return tier;
 }
 
-class NoSilentSkip : public testing::Environment {
+// Events that end something reach the listeners in reverse order, so this one,
+// appended after GoogleTest's printer, sees a finished test before the printer
+// reports it.  A wrong skip ends the process there, failing, before any
+// "[  SKIPPED ]" line is printed (CTest would count that line as a skip).
+class NoSilentSkip : public testing::EmptyTestEventListener {
 public:
-    void TearDown() override {
-        const testing::UnitTest& u = *testing::UnitTest::GetInstance();
-        for (int i = 0; i < u.total_test_suite_count(); ++i) {
-            const testing::TestSuite& s = *u.GetTestSuite(i);
-            for (int j = 0; j < s.total_test_count(); ++j) {
-                const testing::TestInfo& t = *s.GetTestInfo(j);
-                if (!t.should_run() || !t.result()->Skipped()) continue;
-                const std::string tier = tier_of(t.name());
-                if (tier.empty())
-                    ADD_FAILURE() << s.name() << "." << t.name() << " was skipped; only an unrunnable tier may be";
-                else if (vektest::host_can_run(tier))
-                    ADD_FAILURE() << s.name() << "." << t.name() << " was skipped, but this processor runs the "
-                                  << tier << " tier";
-                else
-                    std::printf("vektest: %s.%s skipped: this processor cannot run the %s tier\n", s.name(), t.name(),
-                                tier.c_str());
-            }
-        }
+    void OnTestEnd(const testing::TestInfo& t) override {
+        if (!t.result()->Skipped()) return;
+        const std::string tier = tier_of(t.name());
+        if (!tier.empty() && !vektest::host_can_run(tier)) return;
+        std::printf("[  FAILED  ] %s.%s was skipped, but %s\n", t.test_suite_name(), t.name(),
+                    tier.empty() ? "only a tier this processor cannot run may be"
+                                 : ("this processor runs the " + tier + " tier").c_str());
+        std::fflush(stdout);
+        std::_Exit(1);
     }
 };
 
-[[maybe_unused]] testing::Environment* const kGuard = testing::AddGlobalTestEnvironment(new NoSilentSkip);
+[[maybe_unused]] const bool kGuard = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new NoSilentSkip);
+    return true;
+}();
 
 }  // namespace
