@@ -14,10 +14,10 @@ names() {  # names of the cases with status $1
 ran=$(names run)
 fail=0
 for pat in "$@"; do
-  grep -qE "^($pat)\$" <<<"$ran" || { echo "error: $config: no case matching '$pat' ran" >&2; fail=1; }
+  grep -qE "^($pat)\$" <<<"$ran" || { echo "error: $config: no case matching '$pat' ran and passed" >&2; fail=1; }
 done
 skipped=$(names notrun)
 nrun=$(grep -c . <<<"$ran" || true)
 nskip=$(grep -c . <<<"$skipped" || true)
-echo "$config: $nrun cases ran, $nskip skipped (tiers this processor cannot run)"
+echo "$config: $nrun cases passed, $nskip skipped (tiers this processor cannot run)"
 exit $fail
