@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and the vekcrc tool, then prints the CRCs of the sample.
+# The build has its own directory, so it never reconfigures a test build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/gcc -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/gcc -j "$(nproc)" --target vekcrc
-build/gcc/vekcrc samples/check.txt
+cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DVEK_TESTS=OFF -DVEK_BENCH=OFF >/dev/null
+cmake --build build/sample -j "$(nproc)" --target vekcrc
+build/sample/vekcrc samples/check.txt

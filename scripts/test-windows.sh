@@ -7,7 +7,7 @@ root=$PWD
 bash scripts/install-deps.sh --windows
 jobs=$(nproc)
 
-runner=${VEK_WINE_RUN:-$root/../shared/tools/wine/wine-run}
+runner=${VEK_WINE_RUN:-$root/tools/wine/wine-run}
 [ -x "$runner" ] || { echo "error: no wine runner at $runner (set VEK_WINE_RUN)" >&2; exit 1; }
 
 build=build/windows
@@ -18,5 +18,5 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" -DVEK_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --output-junit ctest-results.xml
 echo "windows: build $((built - start)) s, tests $((SECONDS - built)) s"

@@ -11,8 +11,7 @@
 # instructions) as a 32-bit immediate; the odd-parity table is 0x6996.  Only
 # those four immediates change.
 #
-# An emulator runner that starts `bochs-bin` from PATH then uses it with
-#   PATH=DIR:$PATH RUNNER BINARY
+# run-emu makes and uses this copy by itself.
 set -euo pipefail
 [ $# -ge 1 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 dir=$1

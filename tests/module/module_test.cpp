@@ -1,0 +1,175 @@
+// The library as shipped: libvekez4.so with the real libvekcore.so beside it,
+// no test double.  Every export against the independent reference at the
+// kernels' seams, flush against unreadable pages, and the real ownGetFeature
+// against the probe for every mask.  Runs natively and on every emulated
+// processor model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "cpu_probe.h"
+#include "support/guarded.h"
+#include "support/reference.h"
+#include "vekcore.h"
+#include "vekez4.h"
+
+namespace {
+
+const int kLengths[] = {1, 16, 17, 63, 64, 65, 255, 256, 257, 1100, 4097};
+constexpr int kMaxLen = 4097;
+
+TEST(RealFeatureLayer, AnswersAsTheProbeForEveryMask) {
+    const vekcore::CpuFeatures p = vekcore::probe_cpu();
+    // The 512-bit carry-less multiply is EVEX-encoded: usable only with AVX-512
+    // and its OS state, whatever the VPCLMULQDQ bit says.
+    const bool clmul = p.pclmul, vpclmul = p.vpclmul && p.avx512;
+    const uint64_t kUnknown = uint64_t{1} << 40;
+    struct Case {
+        uint64_t mask;
+        bool want;
+    };
+    const Case cases[] = {
+        {0, false},
+        {vekCpuClmul, clmul},
+        {vekCpuVpclmul, vpclmul},
+        {vekCpuClmul | vekCpuVpclmul, clmul && vpclmul},
+        {kUnknown, false},
+        {kUnknown | vekCpuClmul, false},
+        {uint64_t{1} << 63, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ownGetFeature(c.mask), c.want ? 1 : 0) << std::hex << "mask 0x" << c.mask;
+        EXPECT_EQ(ownGetFeature(c.mask), ownGetFeature(c.mask));  // fixed for the process
+    }
+}
+
+TEST(ShippedModule, VersionRecord) {
+    const vekLibVersion* v = vekeGetLibVersion();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->major, 2026);
+    EXPECT_EQ(v->minor, 0);
+    EXPECT_EQ(v->update, 0);
+    EXPECT_EQ(static_cast<uint32_t>(v->revision), 0xa7ad6ebcu);
+    EXPECT_STREQ(v->version, "2026.0.0 (r0xa7ad6ebc)");
+}
+
+using Fixed8u = vekStatus (*)(const uint8_t*, int32_t, uint32_t*);
+using Fixed1u = vekStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t);
+struct Fixed {
+    const char* name;
+    Fixed8u bytes;
+    Fixed1u bits;
+    uint64_t poly;
+    int width;
+};
+const Fixed kFixed[] = {
+    {"CRC16", veksCRC16_8u, veksCRC16_1u, 0x11023, 16},
+    {"CRC24a", veksCRC24a_8u, veksCRC24a_1u, 0x1864CFB, 24},
+    {"CRC24b", veksCRC24b_8u, veksCRC24b_1u, 0x1800063, 24},
+    {"CRC24c", veksCRC24c_8u, veksCRC24c_1u, 0x1B2B117, 24},
+};
+
+class ShippedModuleData : public testing::Test {
+protected:
+    ShippedModuleData() : region_(kMaxLen + 64) {
+        std::mt19937 rng(2026);
+        region_.fill_read_only(rng);
+    }
+    // n bytes ending at an unreadable page, or starting right after one.
+    const uint8_t* at_end(int n) { return region_.at_end(static_cast<std::size_t>(n)); }
+    const uint8_t* at_start(int n) { return region_.at_start(static_cast<std::size_t>(n)); }
+    vektest::GuardedRegion region_;
+};
+
+TEST_F(ShippedModuleData, FixedByteCrcs) {
+    for (const Fixed& f : kFixed)
+        for (int n : kLengths)
+            for (const uint8_t* src : {at_end(n), at_start(n)}) {
+                uint32_t out = 0xDEADBEEF;
+                ASSERT_EQ(f.bytes(src, n, &out), vekStatusOk) << f.name << " len " << n;
+                ASSERT_EQ(out, vektest::ref_crc(src, static_cast<std::size_t>(n), f.poly)) << f.name << " len " << n;
+            }
+}
+
+TEST_F(ShippedModuleData, FixedBitWindows) {
+    std::mt19937 rng(11);
+    for (const Fixed& f : kFixed)
+        for (int n : kLengths)
+            for (int32_t srcOff : {0, 3, 7}) {
+                // The window ends inside its last byte, n bytes in all.
+                const int32_t bitLen = 8 * (n - 1) + 1 + static_cast<int32_t>(rng() % 8);
+                if (srcOff >= bitLen) continue;
+                const int32_t dstOff = static_cast<int32_t>(rng() % 8);
+                const uint8_t* src = (rng() & 1) != 0 ? at_end(n) : at_start(n);
+                uint8_t dst[8], want[8];
+                for (int i = 0; i < 8; ++i) dst[i] = want[i] = static_cast<uint8_t>(rng());
+                vektest::ref_write_field(want, dstOff, f.width, vektest::ref_crc_bits(src, srcOff, bitLen, f.poly));
+                ASSERT_EQ(f.bits(src, srcOff, dst, dstOff, bitLen), vekStatusOk) << f.name;
+                ASSERT_EQ(std::memcmp(dst, want, sizeof dst), 0)
+                    << f.name << " srcOff " << srcOff << " bitLen " << bitLen << " dstOff " << dstOff;
+            }
+}
+
+// x^e mod P' and floor(x^64 / P'), P' the polynomial shifted to degree 32.
+uint32_t ref_xpow(uint32_t e, uint64_t pprime) {
+    vektest::LongDivision div{pprime, 32};
+    div.bit(1);
+    div.zeros(e);
+    return static_cast<uint32_t>(div.rem);
+}
+uint64_t ref_mu(uint64_t pprime) {
+    uint64_t rem = 0, q = 0;
+    for (int i = 64; i >= 0; --i) {
+        rem = (rem << 1) | (i == 64 ? 1u : 0u);
+        q <<= 1;
+        if ((rem >> 32) & 1) {
+            rem ^= pprime;
+            q |= 1;
+        }
+    }
+    return q;
+}
+
+TEST_F(ShippedModuleData, GenericCrcAndGenerator) {
+    const uint64_t kBuiltIn[] = {0x11023, 0x11021, 0x18BB7, 0x1864CFB, 0x1800063, 0x1B2B117, 0x104C11DB7};
+    std::mt19937_64 rng(7);
+    struct Poly {
+        uint64_t poly;
+        bool record;
+        vekStatus status;
+    };
+    std::vector<Poly> polys;
+    for (uint64_t p : kBuiltIn) polys.push_back({p, false, vekStatusOk});
+    for (int d : {8, 16, 24, 32}) polys.push_back({(uint64_t{1} << d) | 0x1 | (rng() & ((uint64_t{1} << d) - 1)), true, vekStatusOk});
+    polys.push_back({0x1A2B3C4D5, false, vekStatusNoOptPolyWarning});  // no record: bit by bit
+
+    // The exponents of the record: 64; 32 + 64i for i = 1..16; 2016 and 2080.
+    std::vector<uint32_t> e{64};
+    for (uint32_t i = 1; i <= 16; ++i) e.push_back(32 + 64 * i);
+    e.push_back(2016);
+    e.push_back(2080);
+
+    for (const Poly& p : polys) {
+        const int d = vektest::ref_degree(p.poly);
+        vekCRCOptPoly rec;
+        std::memset(&rec, 0, sizeof rec);
+        ASSERT_EQ(veksGenCRCOptPoly_8u(p.poly, &rec), vekStatusOk) << std::hex << p.poly;
+        const uint64_t pprime = p.poly << (32 - d);
+        EXPECT_EQ(rec.poly, p.poly);
+        EXPECT_EQ(rec.mu, ref_mu(pprime)) << std::hex << p.poly;
+        for (int i = 0; i < 19; ++i) EXPECT_EQ(rec.k[i], ref_xpow(e[i], pprime)) << std::hex << p.poly << " k" << i;
+        for (int n : kLengths)
+            for (const uint8_t* src : {at_end(n), at_start(n)}) {
+                const uint32_t init = static_cast<uint32_t>(rng());
+                uint32_t out = 0xDEADBEEF;
+                ASSERT_EQ(veksCRC_8u(src, n, p.poly, p.record ? &rec : nullptr, init, &out), p.status)
+                    << std::hex << p.poly << std::dec << " len " << n;
+                ASSERT_EQ(out, vektest::ref_crc(src, static_cast<std::size_t>(n), p.poly, init))
+                    << std::hex << p.poly << " init " << init << std::dec << " len " << n;
+            }
+    }
+}
+
+}  // namespace
