@@ -33,8 +33,9 @@ void kernel_direct(benchmark::State& state, bool t10) {
     const vek::KernelTable& kt = vek::kernels();
     // The kernel the export routes to on this processor.
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const vek::CrcFn fn = t10 ? (wide ? kt.crc18BB7 : kt.crc18BB7_narrow) : (wide ? kt.crc : kt.crc_narrow);
-    const vekCRCOptPoly* rec = t10 ? nullptr : &vek::crcOptPolyTable[6];
+    const int entry = t10 ? 2 : 6;
+    const vek::CrcFn fn = wide ? kt.builtin[entry] : kt.builtin_narrow[entry];
+    const vekCRCOptPoly* rec = nullptr;
     const int32_t degree = t10 ? 16 : 32;
     uint32_t crc = 0;
     vekbench::run_timed(state, len, [&] {

@@ -1,9 +1,8 @@
-// Generic folding kernels on CRC-32 (0x104C11DB7, the built-in record of
-// entry 6): every kernel slot of every tier this processor runs, against the
-// bit-serial kernel and against libdeflate's CRC-32, a reflected CRC-32 built
-// on the same carry-less instructions (a peer of equal cost per byte).  The
-// T10-DIF kernels with built-in constants run on 0x18BB7 beside their generic
-// twin given entry 2.
+// Generic folding kernels on CRC-32 (0x104C11DB7, entry 6 of the built-in
+// records): the record kernels and the built-in ones of every tier this
+// processor runs, against the bit-serial kernel and against libdeflate's
+// CRC-32, a reflected CRC-32 built on the same carry-less instructions (a peer
+// of equal cost per byte); 0x18BB7 (entry 2) likewise.
 #include <libdeflate.h>
 
 #include <string>
@@ -60,21 +59,22 @@ const int kRegistered = [] {
         if (!vek::runs_on(vek::kTiers[i], vek::host_features())) continue;
         const vek::KernelTable* t = vek::kTiers[i].table;
         const std::string tier = vek::kTiers[i].name;
+        // CRC-32 through the record kernels and its built-in kernels (entry 6),
+        // 0x18BB7 through both (entry 2).
         const struct {
             const char* slot;
-            vek::CrcFn fn;
-            bool builtin, copy;
-        } slots[] = {{"crc", t->crc, false, false},
-                     {"crc_narrow", t->crc_narrow, false, t->crc_narrow == t->crc},
-                     {"crc18BB7", t->crc18BB7, true, false},
-                     {"crc18BB7_narrow", t->crc18BB7_narrow, true, t->crc18BB7_narrow == t->crc18BB7}};
+            vek::CrcFn record, builtin6, builtin2;
+            bool copy;
+        } slots[] = {{"wide", t->crc, t->builtin[6], t->builtin[2], false},
+                     {"narrow", t->crc_narrow, t->builtin_narrow[6], t->builtin_narrow[2], t->crc_narrow == t->crc}};
         for (const auto& s : slots) {
             if (s.copy) continue;
-            if (!s.builtin)
-                sizes(benchmark::RegisterBenchmark(("crc32/" + tier + "/" + s.slot).c_str(), kernel, s.fn, crc32, 32));
-            // 0x18BB7: the built-in kernels beside the generic ones given entry 2.
-            benchmark::RegisterBenchmark(("t10dif/" + tier + "/" + s.slot).c_str(), kernel, s.fn,
-                                         s.builtin ? nullptr : t10, 16)
+            sizes(benchmark::RegisterBenchmark(("crc32/" + tier + "/record/" + s.slot).c_str(), kernel, s.record, crc32, 32));
+            sizes(benchmark::RegisterBenchmark(("crc32/" + tier + "/builtin/" + s.slot).c_str(), kernel, s.builtin6, nullptr, 32));
+            benchmark::RegisterBenchmark(("t10dif/" + tier + "/record/" + s.slot).c_str(), kernel, s.record, t10, 16)
+                ->Arg(64)
+                ->Arg(4096);
+            benchmark::RegisterBenchmark(("t10dif/" + tier + "/builtin/" + s.slot).c_str(), kernel, s.builtin2, nullptr, 16)
                 ->Arg(64)
                 ->Arg(4096);
         }

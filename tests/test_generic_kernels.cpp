@@ -23,28 +23,31 @@ using vek::KernelTable;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
 constexpr uint64_t kT10Dif = 0x18BB7;
+static_assert(sizeof(vek::KernelTable::builtin) / sizeof(CrcFn) == vek::kBuiltinCount, "a slot per entry");
 
 // ---------------------------------------------------------------------------
 // The kernels.
 
 struct Slot {
-    const char* name;
+    std::string name;
     CrcFn fn;
-    bool t10_builtin;  // constants built in: only for 0x18BB7, called with a null record
+    int entry;  // -1: takes a record; else the entry of crcOptPolyTable built in, called with a null record
 };
 
 std::vector<Slot> slots_of(const KernelTable& t) {
-    return {{"crc", t.crc, false},
-            {"crc_narrow", t.crc_narrow, false},
-            {"crc18BB7", t.crc18BB7, true},
-            {"crc18BB7_narrow", t.crc18BB7_narrow, true}};
+    std::vector<Slot> v = {{"crc", t.crc, -1}, {"crc_narrow", t.crc_narrow, -1}};
+    for (int e = 0; e < vek::kBuiltinCount; ++e) {
+        v.push_back({"builtin[" + std::to_string(e) + "]", t.builtin[e], e});
+        v.push_back({"builtin_narrow[" + std::to_string(e) + "]", t.builtin_narrow[e], e});
+    }
+    return v;
 }
 
-bool applies(const Slot& s, uint64_t poly) { return !s.t10_builtin || poly == kT10Dif; }
+bool applies(const Slot& s, uint64_t poly) { return s.entry < 0 || crcOptPolyTable[s.entry].poly == poly; }
 
 uint32_t run(const Slot& s, const uint8_t* p, int32_t len, uint32_t init, const vekCRCOptPoly& rec) {
     uint32_t out = kUntouched;
-    EXPECT_EQ(s.fn(p, init, len, vektest::ref_degree(rec.poly), s.t10_builtin ? nullptr : &rec, &out), vekStatusOk);
+    EXPECT_EQ(s.fn(p, init, len, vektest::ref_degree(rec.poly), s.entry < 0 ? &rec : nullptr, &out), vekStatusOk);
     return out;
 }
 
@@ -262,24 +265,27 @@ TEST_P(GenericKernels, StayInsideTheBuffer) {
     }
 }
 
-// The kernels with 0x18BB7 built in give their generic twins' words given entry 2.
-TEST_P(GenericKernels, T10DifKernelsEqualTheirGenericTwins) {
-    const vekCRCOptPoly& entry2 = crcOptPolyTable[2];
-    ASSERT_EQ(entry2.poly, kT10Dif);
+// The kernels with an entry's constants built in give the words of the record
+// kernels given that entry.
+TEST_P(GenericKernels, BuiltInKernelsEqualTheRecordKernels) {
     const uint8_t* buf = random_buffer().data();
     std::mt19937 rng(8);
-    const struct {
-        CrcFn builtin, generic;
-    } pairs[] = {{table_->crc18BB7, table_->crc}, {table_->crc18BB7_narrow, table_->crc_narrow}};
-    for (const auto& pr : pairs) {
-        for (int i = 0; i < 300; ++i) {
-            const int32_t len = 1 + static_cast<int32_t>(rng() % (i < 200 ? 1100 : 20000));
-            const uint8_t* p = buf + rng() % kMaxOffset;
-            const auto init = static_cast<uint32_t>(rng());
-            uint32_t a = kUntouched, b = kUntouched;
-            pr.builtin(p, init, len, 16, nullptr, &a);
-            pr.generic(p, init, len, 16, &entry2, &b);
-            ASSERT_EQ(a, b) << "len " << len;
+    for (int e = 0; e < vek::kBuiltinCount; ++e) {
+        const vekCRCOptPoly& rec = crcOptPolyTable[e];
+        const int d = vektest::ref_degree(rec.poly);
+        const struct {
+            CrcFn builtin, generic;
+        } pairs[] = {{table_->builtin[e], table_->crc}, {table_->builtin_narrow[e], table_->crc_narrow}};
+        for (const auto& pr : pairs) {
+            for (int i = 0; i < 100; ++i) {
+                const int32_t len = 1 + static_cast<int32_t>(rng() % (i < 70 ? 1100 : 20000));
+                const uint8_t* p = buf + rng() % kMaxOffset;
+                const auto init = static_cast<uint32_t>(rng());
+                uint32_t a = kUntouched, b = kUntouched;
+                pr.builtin(p, init, len, d, nullptr, &a);
+                pr.generic(p, init, len, d, &rec, &b);
+                ASSERT_EQ(a, b) << "entry " << e << " len " << len;
+            }
         }
     }
 }

@@ -41,9 +41,10 @@ constexpr uint8_t last_byte_mask(int32_t k) { return k == 0 ? 0xFF : static_cast
 // folding is declined.  The window kernel takes both sizes.
 inline uint32_t window_crc(const FixedCrc& m, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
     if (n >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
+        return kernels().window[m.member](src, n, first_mask, last_mask);
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-    if (clmul && n < kFoldMinLen) return kernels().window(src, n, m.width, m.rec, first_mask, last_mask);
+    if (clmul && n < kFoldMinLen)
+        return kernels().window[m.member](src, n, first_mask, last_mask);
     return table_window(m.tables, m.width, src, n, first_mask, last_mask);
 }
 

@@ -9,24 +9,19 @@
 namespace vek {
 namespace {
 
-// T10-DIF has kernels with its constants built in.
-constexpr uint64_t kPoly18BB7 = 0x18BB7;
-static_assert(crcOptPolyTable[2].poly == kPoly18BB7, "entry 2 is the polynomial of the built-in kernels");
-
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
                                 uint32_t init, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
     // Asked on every call that gets this far, whatever the polynomial.  The
-    // answer picks a slot of the tier's table; each tier fills both slots with
+    // answer picks one of the tier's two engines; each tier fills both with
     // code it can run, so a wrong "yes" never reaches a missing instruction.
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
     const KernelTable& kt = kernels();
 
-    if (poly == kPoly18BB7) return (wide ? kt.crc18BB7 : kt.crc18BB7_narrow)(pSrc, init, len, 16, nullptr, pCRC);
     const int d = gf2::degree_of(poly);
-    if (const vekCRCOptPoly* rec = builtin_record(poly))  // pOptPoly is not read
-        return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, rec, pCRC);
+    if (const int e = builtin_entry(poly); e >= 0)  // constants built in; pOptPoly is not read
+        return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, init, len, d, nullptr, pCRC);
     if (!gf2::valid_degree(d)) return vekStatusBadPolyDegree;
     if (pOptPoly == nullptr) {
         ownCRCBitwise_8u(pSrc, len, poly, init, pCRC);

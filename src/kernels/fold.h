@@ -1,7 +1,8 @@
 // The folding body: every carry-less CRC of the library, for every tier.
 //
-// One template serves the fixed byte-aligned CRCs, the bit-window CRCs, the
-// generic CRC and the 0x18BB7 kernels.  Its parameters:
+// One template serves the fixed byte-aligned CRCs, the bit-window CRCs and
+// the generic CRC, with a record or with a built-in polynomial's constants.
+// Its parameters:
 //   Engine<S, A>  the vector type S (Simd128, Simd256, Simd512: 16, 32 or 64
 //                 bytes) and the number A of independent accumulators of the
 //                 main loop;
@@ -64,15 +65,12 @@ struct RecordConstants {
     VEK_INLINE uint64_t mu() const { return r->mu; }
     VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(r->poly << s); }
-    // floor(x^96 / P') without its x^64 term: precomputed for the built-in
-    // records; for a caller's, derived from mu = floor(x^64 / P') and k[0] =
-    // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
-    // floor(x^32 k0 / P'), and by Barrett with mu the last term is
+    // floor(x^96 / P') without its x^64 term, from mu = floor(x^64 / P') and
+    // k[0] = x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') =
+    // x^32 mu + floor(x^32 k0 / P'), and by Barrett with mu the last term is
     // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
     // critical path.
     VEK_INLINE uint64_t mu96() const {
-        const auto at = reinterpret_cast<uintptr_t>(r), table = reinterpret_cast<uintptr_t>(&crcOptPolyTable[0]);
-        if (at - table < sizeof(crcOptPolyTable)) return kBuiltinMu96[(at - table) / sizeof(vekCRCOptPoly)];
         const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
                                                   _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
         return ((r->mu & 0xFFFFFFFFu) << 32) ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(prod)) >> 32);
@@ -83,6 +81,7 @@ struct RecordConstants {
 template <uint64_t Poly>
 struct BuiltinConstants {
     static constexpr vekCRCOptPoly kRecord = make_opt_poly(Poly);
+    static constexpr int kShift = 32 - gf2::degree_of(Poly);
     static constexpr uint64_t kMu96 = gf2::barrett_mu96_low(gf2::pprime_low(Poly));
 
     template <class S>
@@ -302,25 +301,35 @@ vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t de
     return vekStatusOk;
 }
 
-template <class Eng>
-vekStatus crc_18bb7(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*, uint32_t* pCRC) {
-    constexpr int s = 16;
-    *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, BuiltinConstants<0x18BB7>{}, PlainEdges{});
+// Entry I of crcOptPolyTable with its constants built in: the degree and the
+// record are those of the entry and are not read.
+template <class Eng, int I>
+vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
+                      uint32_t* pCRC) {
+    using C = BuiltinConstants<crcOptPolyTable[I].poly>;
+    *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }
 
-template <class Eng>
-uint32_t crc_window(const uint8_t* p, int32_t n, int32_t degree, const vekCRCOptPoly& rec, uint8_t first_mask,
-                    uint8_t last_mask) {
-    return crc_bytes<Eng>(p, n, 0, 32 - degree, RecordConstants{&rec}, MaskedEdges{first_mask, last_mask});
+template <class Eng, int I>
+uint32_t crc_window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+    using C = BuiltinConstants<crcOptPolyTable[I].poly>;
+    return crc_bytes<Eng>(p, n, 0, C::kShift, C{}, MaskedEdges{first_mask, last_mask});
 }
 
 // The table of a tier: Wide is its widest engine, Narrow the one behind a "no"
 // for VPCLMULQDQ.
 template <class Wide, class Narrow>
 constexpr KernelTable make_table() {
-    return KernelTable{&crc_record<Wide>, &crc_record<Narrow>, &crc_18bb7<Wide>, &crc_18bb7<Narrow>,
-                       &crc_window<Wide>};
+    return KernelTable{&crc_record<Wide>,
+                       &crc_record<Narrow>,
+                       {&crc_builtin<Wide, 0>, &crc_builtin<Wide, 1>, &crc_builtin<Wide, 2>, &crc_builtin<Wide, 3>,
+                        &crc_builtin<Wide, 4>, &crc_builtin<Wide, 5>, &crc_builtin<Wide, 6>},
+                       {&crc_builtin<Narrow, 0>, &crc_builtin<Narrow, 1>, &crc_builtin<Narrow, 2>,
+                        &crc_builtin<Narrow, 3>, &crc_builtin<Narrow, 4>, &crc_builtin<Narrow, 5>,
+                        &crc_builtin<Narrow, 6>},
+                       {&crc_window<Wide, kFixedEntries[0]>, &crc_window<Wide, kFixedEntries[1]>,
+                        &crc_window<Wide, kFixedEntries[2]>, &crc_window<Wide, kFixedEntries[3]>}};
 }
 
 }  // namespace

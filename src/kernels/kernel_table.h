@@ -11,26 +11,31 @@
 namespace vek {
 
 // The generic kernel contract: reads exactly pSrc[0..len-1], len >= 1, degree
-// 8/16/24/32, a record made for the polynomial (ignored by the kernels with
-// built-in constants); writes the CRC of (init * x^(8 len) + M * x^d) mod P by
+// 8/16/24/32, a record made for the polynomial (not read by the kernels with
+// built-in constants, which take it as null); writes the CRC of (init * x^(8 len) + M * x^d) mod P by
 // one 32-bit store, init's bits at and above the degree ignored.  Always
 // returns vekStatusOk, so an export can end by jumping to the kernel.
 using CrcFn = vekStatus (*)(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree,
                             const vekCRCOptPoly* pOptPoly, uint32_t* pCRC);
 
-// CRC (register preset to zero) of the n >= 1 bytes at p with byte 0 ANDed
-// with first_mask and byte n-1 with last_mask (both when n = 1); reads exactly
-// p[0..n-1] and never writes them.  Byte 0 is read only by the first load,
-// byte n-1 only by the last.
-using WindowFn = uint32_t (*)(const uint8_t* p, int32_t n, int32_t degree, const vekCRCOptPoly& rec,
-                              uint8_t first_mask, uint8_t last_mask);
+// The fixed CRC of a bit window's bytes: the CRC (register preset to zero) of
+// the n >= 1 bytes at p with byte 0 ANDed with first_mask and byte n-1 with
+// last_mask (both when n = 1); reads exactly p[0..n-1] and never writes them.
+// Byte 0 is read only by the first load, byte n-1 only by the last.
+using WindowFn = uint32_t (*)(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask);
+
+// The built-in polynomials are the entries of crcOptPolyTable; the fixed CRCs
+// are entries 0 (CRC16), 3, 4 and 5 (CRC24a, b, c).
+inline constexpr int kBuiltinCount = 7;
+inline constexpr int kFixedEntries[4] = {0, 3, 4, 5};
 
 struct KernelTable {
-    CrcFn crc;              // the tier's widest engine: fixed CRCs, and the generic CRC on a "yes" for VPCLMULQDQ
-    CrcFn crc_narrow;       // the generic CRC on a "no" for VPCLMULQDQ
-    CrcFn crc18BB7;         // 0x18BB7 with built-in constants, as crc
-    CrcFn crc18BB7_narrow;  // 0x18BB7 with built-in constants, as crc_narrow
-    WindowFn window;        // bit-window bytes, any n
+    CrcFn crc;                              // a record's constants, the tier's widest engine
+    CrcFn crc_narrow;                       // the same on a "no" for VPCLMULQDQ
+    CrcFn builtin[kBuiltinCount];           // entry i's constants built in, widest engine: the fixed
+                                            // CRCs, and the generic CRC on a "yes" for VPCLMULQDQ
+    CrcFn builtin_narrow[kBuiltinCount];    // the same on a "no" for VPCLMULQDQ
+    WindowFn window[4];                     // bit windows of the fixed CRC of entry kFixedEntries[m]
 };
 
 }  // namespace vek

@@ -53,36 +53,17 @@ inline constexpr vekCRCOptPoly crcOptPolyTable[7] = {
     make_opt_poly(0x104C11DB7),  // CRC-32 of IEEE 802.3
 };
 
-// floor(x^96 / P') without its x^64 term for each built-in record, which the
-// final reduction takes (a caller's record derives it from mu and k[0]).
-inline constexpr uint64_t kBuiltinMu96[7] = {
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[0].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[1].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[2].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[3].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[4].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[5].poly)),
-    gf2::barrett_mu96_low(gf2::pprime_low(crcOptPolyTable[6].poly)),
-};
-
-// The records of the four fixed CRCs: the folding kernels serve them exactly
-// as they serve the generic CRC, with a register preset to zero.
-inline constexpr const vekCRCOptPoly& kCrc16Record = crcOptPolyTable[0];
-inline constexpr const vekCRCOptPoly& kCrc24aRecord = crcOptPolyTable[3];
-inline constexpr const vekCRCOptPoly& kCrc24bRecord = crcOptPolyTable[4];
-inline constexpr const vekCRCOptPoly& kCrc24cRecord = crcOptPolyTable[5];
-
-// The built-in record of poly, or null.  Entry 2 (0x18BB7) is not handed out:
-// its polynomial has kernels with the constants built in.
-inline const vekCRCOptPoly* builtin_record(uint64_t poly) {
+// The entry of crcOptPolyTable that holds poly, or -1.
+inline int builtin_entry(uint64_t poly) {
     switch (poly) {
-        case 0x11023: return &crcOptPolyTable[0];
-        case 0x11021: return &crcOptPolyTable[1];
-        case 0x1864CFB: return &crcOptPolyTable[3];
-        case 0x1800063: return &crcOptPolyTable[4];
-        case 0x1B2B117: return &crcOptPolyTable[5];
-        case 0x104C11DB7: return &crcOptPolyTable[6];
-        default: return nullptr;
+        case 0x11023: return 0;
+        case 0x11021: return 1;
+        case 0x18BB7: return 2;
+        case 0x1864CFB: return 3;
+        case 0x1800063: return 4;
+        case 0x1B2B117: return 5;
+        case 0x104C11DB7: return 6;
+        default: return -1;
     }
 }
 

@@ -11,8 +11,10 @@
 
 namespace vek {
 
-// The slicing tables of a built-in polynomial, or null.
-const BuiltinCrcTables* builtin_tables(uint64_t poly);
+// The slicing tables of entry i of crcOptPolyTable.
+inline constexpr const BuiltinCrcTables* kEntryTables[7] = {&kCrcTables11023,   &kCrcTables11021,  &kCrcTables18BB7,
+                                                           &kCrcTables1864CFB, &kCrcTables1800063, &kCrcTables1B2B117,
+                                                           &kCrcTables104C11DB7};
 
 // The generic kernel contract over the tables of a polynomial of degree d:
 // the CRC of p[0..n-1] (n >= 1) from init (bits at and above d ignored),
