@@ -106,7 +106,7 @@ if sys.platform == "win32":
     _BUILD_TREES = ("build/windows/bin",)
 else:
     _NAMES = ("libvekez4.so.2026", "libvekez4.so")
-    _BUILD_TREES = ("build/gcc",)
+    _BUILD_TREES = ("build/gcc", "build/sample")
 
 _lock = threading.Lock()
 _lib = None
@@ -141,7 +141,7 @@ def load_library(path=None):
 
     Order: `path`; the file named by the environment variable VEKEZ4_LIBRARY;
     the package's own directory; the installed library directory relative to
-    the package; the build tree of the source checkout (build/gcc); the system
+    the package; the build trees of the source checkout (build/gcc, build/sample); the system
     loader.  An explicit `path` replaces a library loaded before; an explicit
     choice that cannot be loaded raises OSError instead of falling through.
     """
