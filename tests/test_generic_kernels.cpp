@@ -108,26 +108,27 @@ std::vector<Case> make_cases(const std::vector<int32_t>& lens_per_record, const 
     return v;
 }
 
-// Every length from 1 to 1100 (three records each, in turn, so every record
-// meets every kind of length), and for every record the seams of each loop and
-// merge of every width: the multiples of 16 up to 2048 and of 256 up to 8192,
-// each with its neighbours, where the lane and width halvings and the tail
-// change shape.
+// Every length from 1 to 1100, and the seams of each loop and merge of every
+// width: the multiples of 16 up to 2048 and of 256 up to 8192, each with its
+// neighbours, where the lane and width halvings and the tail change shape.
+// Each length with three records, taken in turn, so that every record (every
+// degree, the built-in ones among them) meets every kind of length.
 const std::vector<Case>& seam_cases() {
     static const std::vector<Case> cases = [] {
-        std::vector<int32_t> seams;
-        for (int32_t m = 16; m <= 2048; m += 16)
-            for (int32_t n : {m - 1, m, m + 1}) seams.push_back(n);
+        std::vector<int32_t> lens;
+        for (int32_t n = 1; n <= 1100; ++n) lens.push_back(n);
+        for (int32_t m = 1104; m <= 2048; m += 16)
+            for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
         for (int32_t m = 2304; m <= 8192; m += 256)
-            for (int32_t n : {m - 1, m, m + 1}) seams.push_back(n);
-        std::vector<Case> v = make_cases(seams, {}, 5);
+            for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
         std::mt19937 rng(9);
         const auto& recs = test_records();
         const uint8_t* buf = random_buffer().data();
-        for (int32_t len = 1; len <= 1100; ++len)
+        std::vector<Case> v;
+        std::size_t turn = 0;
+        for (int32_t len : lens)
             for (int j = 0; j < 3; ++j) {
-                Case c{(static_cast<std::size_t>(len) * 3 + j) % recs.size(), rng() % kMaxOffset, len,
-                       static_cast<uint32_t>(rng()), 0};
+                Case c{turn++ % recs.size(), rng() % kMaxOffset, len, static_cast<uint32_t>(rng()), 0};
                 c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
                 v.push_back(c);
             }
@@ -251,15 +252,17 @@ TEST_P(GenericKernels, StayInsideTheBuffer) {
     for (int32_t len = 1; len <= 64; ++len) lengths.push_back(len);
     for (int32_t m = 80; m <= 1104; m += 16)
         for (int32_t len : {m - 1, m, m + 1}) lengths.push_back(len);
+    const std::vector<Slot> slots = slots_of(*table_);
     for (uint64_t poly : {uint64_t{0x104C11DB7}, uint64_t{0x1864CFB}, kT10Dif, uint64_t{0x107}}) {
         const vekCRCOptPoly rec = vek::make_opt_poly(poly);
-        for (const Slot& s : slots_of(*table_)) {
-            if (!applies(s, poly)) continue;
-            for (int32_t len : lengths) {
-                const uint32_t init = static_cast<uint32_t>(rng());
-                for (const uint8_t* p : {region.at_end(len), region.at_start(len)})
-                    ASSERT_EQ(run(s, p, len, init, rec), vektest::ref_crc(p, len, poly, init))
-                        << s.name << " len " << len;
+        for (int32_t len : lengths) {
+            const uint32_t init = static_cast<uint32_t>(rng());
+            for (const uint8_t* p : {region.at_end(len), region.at_start(len)}) {
+                const uint32_t want = vektest::ref_crc(p, len, poly, init);
+                for (const Slot& s : slots) {
+                    if (!applies(s, poly)) continue;
+                    ASSERT_EQ(run(s, p, len, init, rec), want) << s.name << " len " << len;
+                }
             }
         }
     }
