@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     for (const Candidate& c : cs) std::printf(" %15s", c.name.c_str());
     std::printf("\n");
     const auto buf = vekbench::random_bytes((1 << 20) + 64, 7);
+    measure(cs, buf, 4096);  // warm-up: clocks, caches and predictors settle before the first row
     std::vector<std::vector<double>> ratios;
     const int32_t sizes[] = {16, 17, 64, 256, 1056, 4096, 65536, 1 << 20};
     for (int32_t n : sizes) {
