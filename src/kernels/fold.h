@@ -7,8 +7,8 @@
 //                 bytes) and the number A of independent accumulators of the
 //                 main loop;
 //   C             where the constants come from: RecordConstants reads a
-//                 vekCRCOptPoly (the caller's, or a built-in one),
-//                 BuiltinConstants<P> has P's record folded into immediates;
+//                 caller's vekCRCOptPoly, BuiltinConstants<P> has the record
+//                 of a built-in polynomial P folded into immediates;
 //   E             how the edge blocks are loaded: PlainEdges as they are,
 //                 MaskedEdges with byte 0 and byte n-1 ANDed with the masks
 //                 of a bit window (in registers, after the loads).
@@ -52,7 +52,7 @@ namespace {
 // x^(128m + 64)); (k[17], k[18]) fold by 16 blocks (2048 bits).
 constexpr int fold_index(int blocks) { return blocks == 16 ? 17 : 2 * blocks - 1; }
 
-// Constants read from a record.
+// Constants read from a caller's record.
 struct RecordConstants {
     const vekCRCOptPoly* r;
 
