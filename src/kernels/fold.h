@@ -178,13 +178,6 @@ VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_
     acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
 }
 
-// `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
-// S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
-// halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
-// once), then the width (the lower half folded by half a vector onto the
-// upper), down to one block.  After a level's passes fewer than A chunks
-// remain, so each lower level takes at most one step: no chain of single
-// blocks.  Returns the one block covering p[0..pos-1], with n - pos < 16.
 // All A lanes of 16 or 32 bytes at once into one block: block b of lane j
 // folded forward by the blocks after it, (A - 1 - j) * kBlocks + kBlocks - 1 - b
 // (at most 7, which the record holds), the products added by a tree.  The
@@ -223,6 +216,13 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
     }
 }
 
+// `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
+// S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
+// halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
+// once), then the width (the lower half folded by half a vector onto the
+// upper), down to one block.  After a level's passes fewer than A chunks
+// remain, so each lower level takes at most one step: no chain of single
+// blocks.  Returns the one block covering p[0..pos-1], with n - pos < 16.
 template <class S, int A, class C, class E>
 VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64_t& pos, const C& c, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
