@@ -18,21 +18,21 @@ printf 'across 2^31' | dd of="$big" bs=1 seek=$(((1 << 31) - 5)) conv=notrunc st
 printf 'end!' | dd of="$big" bs=1 seek=$((size - 4)) conv=notrunc status=none
 [ "$(stat -c %s "$big")" = "$size" ] || fail "the file is not 3 GiB"
 
-# NAME-or-SPEC POLY INIT XOROUT
+# NAME-or-POLY POLY INIT XOROUT
 cases='-a crc16 0x11023 0 0
 -a crc24a 0x1864CFB 0 0
 -a CRC-32/BZIP2 0x104C11DB7 0xFFFFFFFF 0xFFFFFFFF
 -p 0x107:0x5A 0x107 0x5A 0'
 args=()
-while read -r opt spec _; do args+=("$opt" "$spec"); done <<< "$cases"
+while read -r opt choice _; do args+=("$opt" "$choice"); done <<< "$cases"
 out=$("$tool" "${args[@]}" "$big" 2> "$tmp/err") || fail "vekcrc failed: $(cat "$tmp/err")"
 [ ! -s "$tmp/err" ] || fail "stderr is not a terminal, yet: '$(cat -v "$tmp/err")'"
 i=0
-while read -r opt spec poly init xorout; do
+while read -r opt choice poly init xorout; do
   i=$((i + 1))
-  want=$("$ref" "$poly" "$init" "$xorout" "$big") || fail "reference for $spec"
+  want=$("$ref" "$poly" "$init" "$xorout" "$big") || fail "reference for $choice"
   line=$(sed -n "${i}p" <<< "$out")
-  [ "${line##* = }" = "$want" ] || fail "$spec: vekcrc '$line', reference $want"
+  [ "${line##* = }" = "$want" ] || fail "$choice: vekcrc '$line', reference $want"
 done <<< "$cases"
 
 [ "$status" = 0 ] && echo "sparse ok"

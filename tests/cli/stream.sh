@@ -14,7 +14,7 @@ cd "$tmp"
 # 1.25 MiB + 4099 bytes of random data: five chunk boundaries and a ragged tail.
 head -c $((1310720 + 4099)) /dev/urandom > data
 : > empty
-# NAME-or-SPEC POLY INIT XOROUT
+# NAME-or-POLY POLY INIT XOROUT
 cases='-a crc16 0x11023 0 0
 -a crc24a 0x1864CFB 0 0
 -a crc24b 0x1800063 0 0
@@ -28,26 +28,26 @@ cases='-a crc16 0x11023 0 0
 -p 0x1000000AF:0xFFFFFFFF 0x1000000AF 0xFFFFFFFF 0
 -p 0x107:0xFFFFFFFF 0x107 0xFFFFFFFF 0
 -p 0x1C867:0x12345 0x1C867 0x12345 0'
-while read -r opt spec poly init xorout; do
-  want=$("$ref" "$poly" "$init" "$xorout" data) || { fail "reference for $spec"; continue; }
+while read -r opt choice poly init xorout; do
+  want=$("$ref" "$poly" "$init" "$xorout" data) || { fail "reference for $choice"; continue; }
   w=${#want}
-  got_file=$("$tool" "$opt" "$spec" data)
-  got_redirect=$("$tool" "$opt" "$spec" < data)
+  got_file=$("$tool" "$opt" "$choice" data)
+  got_redirect=$("$tool" "$opt" "$choice" < data)
   got_pipe=$({ head -c 100000 data; sleep 0.05; tail -c +100001 data | head -c 7; sleep 0.05; tail -c +100008 data; } |
-             "$tool" "$opt" "$spec" -)
+             "$tool" "$opt" "$choice" -)
   [ "$got_file" = "$want  data" ] && [ "$got_redirect" = "$want  -" ] && [ "$got_pipe" = "$want  -" ] ||
-    fail "$spec: file '$got_file', redirect '$got_redirect', pipe '$got_pipe', reference $want"
+    fail "$choice: file '$got_file', redirect '$got_redirect', pipe '$got_pipe', reference $want"
   # Empty input: the preset masked to the degree, then the final XOR.
   want_empty=$("$ref" "$poly" "$init" "$xorout" empty)
   printf -v masked '%0*x' "$w" $(( (init & ((1 << (4 * w)) - 1)) ^ xorout ))
-  [ "$want_empty" = "$masked" ] || fail "$spec: reference on empty input $want_empty, expected $masked"
-  [ "$("$tool" "$opt" "$spec" < /dev/null)" = "$masked  -" ] && [ "$("$tool" "$opt" "$spec" empty)" = "$masked  empty" ] ||
-    fail "$spec: empty input gives '$("$tool" "$opt" "$spec" empty)', want $masked"
+  [ "$want_empty" = "$masked" ] || fail "$choice: reference on empty input $want_empty, expected $masked"
+  [ "$("$tool" "$opt" "$choice" < /dev/null)" = "$masked  -" ] && [ "$("$tool" "$opt" "$choice" empty)" = "$masked  empty" ] ||
+    fail "$choice: empty input gives '$("$tool" "$opt" "$choice" empty)', want $masked"
 done <<< "$cases"
 
 # All CRCs in one run read the input once and give the same values.
-mapfile -t specs < <(awk '{print $1, $2}' <<< "$cases")
-args=(); for s in "${specs[@]}"; do args+=($s); done
+mapfile -t choices < <(awk '{print $1, $2}' <<< "$cases")
+args=(); for s in "${choices[@]}"; do args+=($s); done
 n=$("$tool" "${args[@]}" data | wc -l)
 [ "$n" = "$(wc -l <<< "$cases")" ] || fail "one run with every CRC printed $n lines"
 
@@ -68,11 +68,11 @@ CRC-16/IBM-3740 (-) = 29b1" ] || fail "chunks of 4, 1 and 4 bytes: '$got'"
 for poly in 0x107 263 0407; do
   [ "$("$tool" -p "$poly" "$sample")" = "f4  $sample" ] || fail "polynomial $poly"
 done
-for spec in 4374732215:4294967295 040460216667:037777777777 0x104C11DB7:0xffffffff; do
-  [ "$("$tool" -p "$spec" "$sample")" = "0376e6e7  $sample" ] || fail "-p $spec"
+for choice in 4374732215:4294967295 040460216667:037777777777 0x104C11DB7:0xffffffff; do
+  [ "$("$tool" -p "$choice" "$sample")" = "0376e6e7  $sample" ] || fail "-p $choice"
 done
-for spec in 0x11021:65535 69665:0177777; do
-  [ "$("$tool" -p "$spec" "$sample")" = "29b1  $sample" ] || fail "-p $spec"
+for choice in 0x11021:65535 69665:0177777; do
+  [ "$("$tool" -p "$choice" "$sample")" = "29b1  $sample" ] || fail "-p $choice"
 done
 
 # The README's TS 38.212 example: 20 bits right-aligned into 0B 38 F5; the

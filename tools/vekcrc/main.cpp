@@ -227,16 +227,16 @@ bool parse_number(const std::string& s, uint64_t& v) {
 
 // "POLY[:INIT]" of -p, or the same inside "CRC(...)" of a tagged line.  On
 // failure `err` says what is wrong.
-bool parse_poly_spec(const std::string& spec, Crc& out, std::string& err) {
-    const std::size_t colon = spec.find(':');
-    const std::string ptext = spec.substr(0, colon);
+bool parse_poly_arg(const std::string& text, Crc& out, std::string& err) {
+    const std::size_t colon = text.find(':');
+    const std::string ptext = text.substr(0, colon);
     uint64_t poly = 0, init = 0;
     if (!parse_number(ptext, poly)) {
         err = "polynomial '" + ptext + "' is not a number (write it as 0x..., 0... for octal, or in decimal)";
         return false;
     }
     if (colon != std::string::npos) {
-        const std::string itext = spec.substr(colon + 1);
+        const std::string itext = text.substr(colon + 1);
         if (!parse_number(itext, init)) {
             err = "init '" + itext + "' is not a number (write it as 0x..., 0... for octal, or in decimal)";
             return false;
@@ -289,7 +289,7 @@ bool resolve_name(const std::string& name, Crc& out, std::string& err) {
         return true;
     }
     if (name.size() > 5 && name.compare(0, 4, "CRC(") == 0 && name.back() == ')')
-        return parse_poly_spec(name.substr(4, name.size() - 5), out, err);
+        return parse_poly_arg(name.substr(4, name.size() - 5), out, err);
     if (is_reflected(name.c_str()))
         err = "'" + name + "' is a reflected CRC (least significant bit first); vekcrc computes non-reflected CRCs only";
     else
@@ -710,7 +710,7 @@ int main(int argc, char** argv) {
             const std::string value = argv[++i];
             Crc c;
             std::string err;
-            if (!(arg == "-a" ? resolve_name(value, c, err) : parse_poly_spec(value, c, err)))
+            if (!(arg == "-a" ? resolve_name(value, c, err) : parse_poly_arg(value, c, err)))
                 return usage_error(arg + " " + value + ": " + err);
             chosen.push_back(c);
         } else if (arg == "-c" || arg == "--check") {
