@@ -54,7 +54,7 @@ fi
 # conditional jump that holds exactly eight zmm vpclmulqdq.
 extract_loops() {
   awk -v dir="$2" '
-    /^[A-Za-z_][A-Za-z0-9_.$]*:/ { n = 0; delete seen; next }
+    /^[A-Za-z_][A-Za-z0-9_.$]*:/ { fn = substr($1, 1, length($1) - 1); n = 0; delete seen; next }
     { line[++n] = $0 }
     /^\.L[A-Za-z0-9_]+:/ { seen[substr($1, 1, index($1, ":") - 1)] = n }
     $1 ~ /^j[a-z]+$/ && $1 != "jmp" && ($2 in seen) {
@@ -62,6 +62,7 @@ extract_loops() {
       for (i = seen[$2] + 1; i <= n; ++i) if (line[i] ~ /vpclmul.*zmm/) ++muls
       if (muls == 8) {
         f = dir "/loop_" (++count) ".s"
+        print "loop_" count, fn > (dir "/functions.txt")
         for (i = seen[$2] + 1; i <= n; ++i) if (line[i] !~ /^[ \t]*($|[.#])/) print line[i] > f
         close(f)
       }
@@ -122,6 +123,13 @@ for name in "${variants[@]}"; do
     echo "$row"
   done
 done
+echo
+echo "The loops, as g++ names their functions:"
+if [ -f "$out/g++/functions.txt" ]; then
+  while read -r loop fn; do
+    printf '  %s  %s\n' "$loop" "$(c++filt "$fn" | sed -E 's/vek::\(anonymous namespace\):://g; s/\(unsigned char const\*.*//')"
+  done < "$out/g++/functions.txt"
+fi
 echo
 for v in $versions; do
   for cpu in $cpus; do
