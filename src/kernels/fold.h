@@ -178,6 +178,15 @@ VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_
     acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
 }
 
+// The sum of v[0..N-1] as a tree of additions, log2(N) deep.
+template <class S, int N>
+VEK_INLINE typename S::V xor_tree(const typename S::V* v) {
+    if constexpr (N == 1)
+        return v[0];
+    else
+        return S::bit_xor(xor_tree<S, N / 2>(v), xor_tree<S, N - N / 2>(v + N / 2));
+}
+
 // All A lanes of 16 or 32 bytes at once into one block: block b of lane j
 // folded forward by the blocks after it, (A - 1 - j) * kBlocks + kBlocks - 1 - b
 // (at most 7, which the record holds), the products added by a tree.  The
@@ -205,14 +214,11 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
     if constexpr (A == 1) {
         return last;
     } else {
-        // A tree of additions: pairs, then pairs of pairs.
-        VEK_EACH_LANE
-        for (int w = 1; w < A - 1; w *= 2)
-            for (int j = 0; j + w < A - 1; j += 2 * w) sum[j] = S::bit_xor(sum[j], sum[j + w]);
+        const typename S::V total = xor_tree<S, A - 1>(sum);
         if constexpr (S::kBlocks == 1)
-            return _mm_xor_si128(sum[0], last);
+            return _mm_xor_si128(total, last);
         else
-            return xor3_128(S::lo(sum[0]), S::hi(sum[0]), last);
+            return xor3_128(S::lo(total), S::hi(total), last);
     }
 }
 
