@@ -1,5 +1,5 @@
-// The bit-serial CRC register, shared by every slow path: the fixed CRCs
-// (register preset to zero) and the generic bit-serial kernel (preset to init).
+// The bit-serial CRC register of the generic bit-serial kernel (the CRC of a
+// polynomial without a constant record).
 #ifndef VEK_KERNELS_BITWISE_H
 #define VEK_KERNELS_BITWISE_H
 
@@ -30,17 +30,6 @@ inline uint64_t bitwise_update(uint64_t r, const uint8_t* p, std::size_t n, uint
     }
     for (; i < n; ++i) r = bitwise_byte(r, p[i], poly, d);
     return r;
-}
-
-// The register after the n >= 1 bytes at p, byte 0 taken ANDed with first_mask
-// and byte n-1 with last_mask (both masks when n = 1): a bit window whose edge
-// bits enter as zeros.  Reads exactly p[0..n-1]; the masks apply to copies.
-inline uint64_t bitwise_masked(uint64_t r, const uint8_t* p, std::size_t n, uint8_t first_mask,
-                               uint8_t last_mask, uint64_t poly, int d) {
-    if (n == 1) return bitwise_byte(r, static_cast<uint8_t>(p[0] & first_mask & last_mask), poly, d);
-    r = bitwise_byte(r, static_cast<uint8_t>(p[0] & first_mask), poly, d);
-    r = bitwise_update(r, p + 1, n - 2, poly, d);
-    return bitwise_byte(r, static_cast<uint8_t>(p[n - 1] & last_mask), poly, d);
 }
 
 }  // namespace vek
