@@ -54,28 +54,6 @@ std::vector<uint32_t> exponents() {
 
 uint64_t left_aligned(uint64_t poly) { return poly << (32 - vektest::ref_degree(poly)); }
 
-// x^e mod P'.
-uint32_t ref_xpow(uint32_t e, uint64_t pprime) {
-    vektest::LongDivision div{pprime, 32};
-    div.bit(1);
-    div.zeros(e);
-    return static_cast<uint32_t>(div.rem);
-}
-
-// floor(x^64 / P') by schoolbook division, quotient bit by quotient bit.
-uint64_t ref_mu(uint64_t pprime) {
-    uint64_t rem = 0, q = 0;
-    for (int i = 64; i >= 0; --i) {
-        rem = (rem << 1) | (i == 64 ? 1u : 0u);
-        q <<= 1;
-        if ((rem >> 32) & 1) {
-            rem ^= pprime;
-            q |= 1;
-        }
-    }
-    return q;
-}
-
 uint64_t random_poly(std::mt19937_64& rng, int d) {
     for (;;) {
         const uint64_t p = (uint64_t{1} << d) | (rng() & ((uint64_t{1} << d) - 1));
@@ -149,9 +127,9 @@ TEST(Generic8uGenerator, AgreesWithLongDivision) {
         const vekCRCOptPoly r = record_for(poly);
         const uint64_t pp = left_aligned(poly);
         EXPECT_EQ(r.poly, poly);
-        EXPECT_EQ(r.mu, ref_mu(pp));
+        EXPECT_EQ(r.mu, vektest::ref_x64_quotient(pp));
         for (int i = 0; i < 19; ++i) {
-            EXPECT_EQ(r.k[i], ref_xpow(e[i], pp)) << "k[" << i << "]";
+            EXPECT_EQ(r.k[i], static_cast<uint32_t>(vektest::ref_xpow_mod(e[i], pp))) << "k[" << i << "]";
             EXPECT_EQ(r.k[i] & ((uint64_t{1} << (32 - d)) - 1), 0u);
         }
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/feature_double.h"
+#include "support/fixed_exports.h"
 #include "support/reference.h"
 #include "vekcore.h"
 #include "vekez4.h"
@@ -107,19 +108,8 @@ uint32_t expected_bytes(const Bytes& head, const Bytes& tail, uint64_t len, uint
 const Bytes kDigits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
 const Bytes kTail = {0xC3, 0x80, 0xFF};  // the window's last byte keeps bits 0..6 of 0xFF
 
-struct Fixed {
-    const char* name;
-    vekStatus (*bytes)(const uint8_t*, int32_t, uint32_t*);
-    vekStatus (*bits)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t);
-    uint64_t poly;
-    int width;
-};
-const Fixed kFixed[] = {
-    {"CRC16", veksCRC16_8u, veksCRC16_1u, 0x11023, 16},
-    {"CRC24a", veksCRC24a_8u, veksCRC24a_1u, 0x1864CFB, 24},
-    {"CRC24b", veksCRC24b_8u, veksCRC24b_1u, 0x1800063, 24},
-    {"CRC24c", veksCRC24c_8u, veksCRC24c_1u, 0x1B2B117, 24},
-};
+using Fixed = vektest::FixedExport;
+const auto& kFixed = vektest::kFixedExports;
 
 class Extremes : public testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cpu_probe.h"
+#include "support/fixed_exports.h"
 #include "support/guarded.h"
 #include "support/reference.h"
 #include "vekcore.h"
@@ -55,21 +56,8 @@ TEST(ShippedModule, VersionRecord) {
     EXPECT_STREQ(v->version, "2026.0.0 (r0xa7ad6ebc)");
 }
 
-using Fixed8u = vekStatus (*)(const uint8_t*, int32_t, uint32_t*);
-using Fixed1u = vekStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t);
-struct Fixed {
-    const char* name;
-    Fixed8u bytes;
-    Fixed1u bits;
-    uint64_t poly;
-    int width;
-};
-const Fixed kFixed[] = {
-    {"CRC16", veksCRC16_8u, veksCRC16_1u, 0x11023, 16},
-    {"CRC24a", veksCRC24a_8u, veksCRC24a_1u, 0x1864CFB, 24},
-    {"CRC24b", veksCRC24b_8u, veksCRC24b_1u, 0x1800063, 24},
-    {"CRC24c", veksCRC24c_8u, veksCRC24c_1u, 0x1B2B117, 24},
-};
+using Fixed = vektest::FixedExport;
+const auto& kFixed = vektest::kFixedExports;
 
 class ShippedModuleData : public testing::Test {
 protected:
@@ -112,26 +100,6 @@ TEST_F(ShippedModuleData, FixedBitWindows) {
             }
 }
 
-// x^e mod P' and floor(x^64 / P'), P' the polynomial shifted to degree 32.
-uint32_t ref_xpow(uint32_t e, uint64_t pprime) {
-    vektest::LongDivision div{pprime, 32};
-    div.bit(1);
-    div.zeros(e);
-    return static_cast<uint32_t>(div.rem);
-}
-uint64_t ref_mu(uint64_t pprime) {
-    uint64_t rem = 0, q = 0;
-    for (int i = 64; i >= 0; --i) {
-        rem = (rem << 1) | (i == 64 ? 1u : 0u);
-        q <<= 1;
-        if ((rem >> 32) & 1) {
-            rem ^= pprime;
-            q |= 1;
-        }
-    }
-    return q;
-}
-
 TEST_F(ShippedModuleData, GenericCrcAndGenerator) {
     const uint64_t kBuiltIn[] = {0x11023, 0x11021, 0x18BB7, 0x1864CFB, 0x1800063, 0x1B2B117, 0x104C11DB7};
     std::mt19937_64 rng(7);
@@ -158,8 +126,10 @@ TEST_F(ShippedModuleData, GenericCrcAndGenerator) {
         ASSERT_EQ(veksGenCRCOptPoly_8u(p.poly, &rec), vekStatusOk) << std::hex << p.poly;
         const uint64_t pprime = p.poly << (32 - d);
         EXPECT_EQ(rec.poly, p.poly);
-        EXPECT_EQ(rec.mu, ref_mu(pprime)) << std::hex << p.poly;
-        for (int i = 0; i < 19; ++i) EXPECT_EQ(rec.k[i], ref_xpow(e[i], pprime)) << std::hex << p.poly << " k" << i;
+        EXPECT_EQ(rec.mu, vektest::ref_x64_quotient(pprime)) << std::hex << p.poly;
+        for (int i = 0; i < 19; ++i)
+            EXPECT_EQ(rec.k[i], static_cast<uint32_t>(vektest::ref_xpow_mod(e[i], pprime)))
+                << std::hex << p.poly << " k" << i;
         for (int n : kLengths)
             for (const uint8_t* src : {at_end(n), at_start(n)}) {
                 const uint32_t init = static_cast<uint32_t>(rng());
