@@ -13,7 +13,7 @@
 
 namespace vek::tier_vpclmul_avx512 {
 
-using Wide = Engine<Simd512Reflected, 4>;
+using Wide = WindowEngine<Simd512>;
 using Narrow = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Wide, Narrow>();
 
