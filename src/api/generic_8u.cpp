@@ -1,4 +1,12 @@
 // veksCRC_8u: argument checks, choice of constants and of kernel.
+//
+// The common call, a built-in polynomial, costs little more than its kernel:
+// the polynomial is found by one hashed probe instead of a chain of compares,
+// only what that path needs lives across the feature query, and the kernel
+// is reached by a tail jump.  Every other polynomial leaves for a path of its
+// own before the query, which it asks there at the same point of the checks.
+#include <cstddef>
+
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/gf2.h"
@@ -9,26 +17,79 @@
 namespace vek {
 namespace {
 
-inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
-                                uint32_t init, uint32_t* pCRC) {
-    if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
-    if (len < 1) return vekStatusBadLength;
+// The built-in polynomials by a multiplicative hash: the top three bits of
+// poly * kHashMul are distinct for the seven of them, so one probe of an
+// eight-slot table either finds poly's entry or proves it is not built in.
+constexpr uint64_t kHashMul = 0x85DF5F9090D5365B;
+constexpr unsigned slot_of(uint64_t poly) { return static_cast<unsigned>((poly * kHashMul) >> 61); }
+
+struct Slot {
+    uint64_t poly;  // 0 (never a valid polynomial) where no entry hashes
+    int32_t entry;
+};
+struct SlotTable {
+    Slot s[8];
+};
+constexpr SlotTable make_slots() {
+    SlotTable t{};
+    for (int e = 0; e < kBuiltinCount; ++e) t.s[slot_of(crcOptPolyTable[e].poly)] = {crcOptPolyTable[e].poly, e};
+    return t;
+}
+constexpr SlotTable kSlots = make_slots();
+constexpr bool slots_distinct() {
+    for (int e = 0; e < kBuiltinCount; ++e)
+        if (kSlots.s[slot_of(crcOptPolyTable[e].poly)].entry != e) return false;
+    return true;
+}
+static_assert(slots_distinct(), "every built-in polynomial has a slot of its own");
+
+// A polynomial that is not built in: the query, then its checks.
+__attribute__((noinline)) vekStatus crc_other(const uint8_t* pSrc, int32_t len, uint64_t poly,
+                                              const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
     // Asked on every call that gets this far, whatever the polynomial.  The
     // answer picks one of the tier's two engines; each tier fills both with
     // code it can run, so a wrong "yes" never reaches a missing instruction.
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const KernelTable& kt = kernels();
-
     const int d = gf2::degree_of(poly);
-    if (const int e = builtin_entry(poly); e >= 0)  // constants built in; pOptPoly is not read
-        return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, init, len, d, nullptr, pCRC);
     if (!gf2::valid_degree(d)) return vekStatusBadPolyDegree;
     if (pOptPoly == nullptr) {
         ownCRCBitwise_8u(pSrc, len, poly, init, pCRC);
         return vekStatusNoOptPolyWarning;
     }
     if (pOptPoly->poly != poly) return vekStatusPolyMismatch;
+    const KernelTable& kt = kernels();
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
+}
+
+vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
+                         uint32_t init, uint32_t* pCRC);
+
+// The first call of the process: publish the tier's table, then start over.
+__attribute__((noinline, cold)) vekStatus first_call(const uint8_t* pSrc, int32_t len, uint64_t poly,
+                                                     const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
+    resolve_kernels();
+    return crc_generic_8u(pSrc, len, poly, pOptPoly, init, pCRC);
+}
+
+inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
+                                uint32_t init, uint32_t* pCRC) {
+    if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
+    if (len < 1) return vekStatusBadLength;
+    const Slot& slot = kSlots.s[slot_of(poly)];
+    if (slot.poly != poly) return crc_other(pSrc, len, poly, pOptPoly, init, pCRC);
+    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
+    if (t == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
+    // Constants built in: the degree and pOptPoly are not read.  Across the
+    // query live only the source, the destination, the length with init, and
+    // the place of entry e's wide kernel in the table, its narrow one at a
+    // fixed distance.
+    const char* row = reinterpret_cast<const char*>(t) + offsetof(KernelTable, builtin) + sizeof(CrcFn) * slot.entry;
+    constexpr std::size_t kNarrow = offsetof(KernelTable, builtin_narrow) - offsetof(KernelTable, builtin);
+    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
+    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
+    CrcFn fn;
+    __builtin_memcpy(&fn, row + (wide ? 0 : kNarrow), sizeof fn);
+    return fn(pSrc, static_cast<uint32_t>(len_init), static_cast<int32_t>(len_init >> 32), 0, nullptr, pCRC);
 }
 
 }  // namespace
