@@ -470,6 +470,10 @@ struct Windows {
             default: first_window<4>(lanes, k, p, n, h, i, e); break;
         }
         for (int64_t pos = h + 256; pos < n; pos += 256) pass(lanes, k, p, n, pos, e);
+        // Each lane leaves the loop in a vector register of its own: without
+        // this g++ 12 may give a lane's product and its carried value two
+        // registers and copy one into the other on every pass.
+        __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
