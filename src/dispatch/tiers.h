@@ -17,6 +17,7 @@ namespace tier_pclmul_sse41 { extern const KernelTable kTable; }
 namespace tier_pclmul_avx512 { extern const KernelTable kTable; }
 namespace tier_vpclmul_avx2 { extern const KernelTable kTable; }
 namespace tier_vpclmul_avx512 { extern const KernelTable kTable; }
+namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; }
 
 // What a tier needs, one bit per feature of the probe.
 enum Feature : uint32_t {
@@ -27,11 +28,17 @@ enum Feature : uint32_t {
     kAvx512 = 1u << 4,  // F, CD, BW, DQ, VL with the OS's opmask and ZMM state
     kVpclmul = 1u << 5,
     kGfni = 1u << 6,
+    // Not an instruction set but a choice among tiers that both run: AMD's
+    // AVX-512 cores, whose byte shuffles do not compete with the multiplies.
+    kAmd = 1u << 7,
 };
+// The bits of kind kAmd: they decide which tier the probe picks, never
+// whether a tier can run.
+inline constexpr uint32_t kModelBits = kAmd;
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
-           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u);
+           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u) | (f.amd ? kAmd : 0u);
 }
 
 struct Tier {
@@ -49,16 +56,19 @@ inline constexpr Tier kTiers[] = {
     {"pclmul_avx512", kAvx512Base, &tier_pclmul_avx512::kTable},
     {"vpclmul_avx2", kPclmulBase | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
     {"vpclmul_avx512", kAvx512Base | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
+    {"vpclmul_zen_avx512", kAvx512Base | kVpclmul | kAmd, &tier_vpclmul_zen_avx512::kTable},
 };
 inline constexpr std::size_t kTierCount = sizeof(kTiers) / sizeof(kTiers[0]);
 
-constexpr bool runs_on(const Tier& t, uint32_t have) { return (t.needs & ~have) == 0; }
+// Whether the processor has every instruction set the tier needs.
+constexpr bool runs_on(const Tier& t, uint32_t have) { return (t.needs & ~have & ~kModelBits) == 0; }
 
-// The most capable tier that runs with the features `have`.
+// The most capable tier that runs with the features `have` and is meant for
+// this kind of processor.
 constexpr std::size_t best_tier(uint32_t have) {
     std::size_t best = 0;
     for (std::size_t i = 0; i < kTierCount; ++i)
-        if (runs_on(kTiers[i], have)) best = i;
+        if ((kTiers[i].needs & ~have) == 0) best = i;
     return best;
 }
 

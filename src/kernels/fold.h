@@ -383,7 +383,8 @@ struct Windows {
         } else {
             V sum[K];
             VEK_EACH_LANE
-            for (int j = 0; j < K; ++j) sum[j] = B::fold_xor(acc[4 - K + j], c.template merge<B>(4 - K + j, s), B::zero());
+            for (int j = 0; j < K; ++j)
+                sum[j] = B::fold_xor(acc[4 - K + j], c.template merge<B>(4 - K + j, s), B::zero());
             return barrett96(B::lanes_sum(xor_tree<B, K>(sum), extra), c.mu96(), c.plo(s)) >> s;
         }
     }
@@ -459,7 +460,8 @@ struct Windows {
 
     // n > 256: the head, then at least one window.  Out of line, so that the
     // registers its loop needs are saved only where it runs.
-    __attribute__((noinline)) static uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+    __attribute__((noinline)) static uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c,
+                                                      const E& e) {
         const int h = static_cast<int>(((n - 1) & 255) + 1);
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;

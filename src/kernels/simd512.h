@@ -91,7 +91,8 @@ struct Simd512 {
     static VEK_INLINE V wide_at(int q, unsigned __int128 x) {
         return _mm512_xor_si512(
             _mm512_maskz_set1_epi64(static_cast<__mmask8>(1u << q), static_cast<long long>(static_cast<uint64_t>(x))),
-            _mm512_maskz_set1_epi64(static_cast<__mmask8>(2u << q), static_cast<long long>(static_cast<uint64_t>(x >> 64))));
+            _mm512_maskz_set1_epi64(static_cast<__mmask8>(2u << q),
+                                    static_cast<long long>(static_cast<uint64_t>(x >> 64))));
     }
     // The 64 - s bytes at p in byte positions s..63 (0 <= s <= 63), zeros
     // below; reads exactly p[0..63-s].  One masked load when the 64 bytes
@@ -104,7 +105,8 @@ struct Simd512 {
     static VEK_INLINE V load_high(const uint8_t* p, int s) {
         const uintptr_t a = reinterpret_cast<uintptr_t>(p);
         if ((a & 4095) >= static_cast<uintptr_t>(s))
-            return _mm512_maskz_loadu_epi8(~__mmask64{0} << s, reinterpret_cast<const void*>(a - static_cast<uintptr_t>(s)));
+            return _mm512_maskz_loadu_epi8(~__mmask64{0} << s,
+                                           reinterpret_cast<const void*>(a - static_cast<uintptr_t>(s)));
         const V x = _mm512_maskz_loadu_epi8(~__mmask64{0} >> s, p);
         const int lanes = s >> 4, bytes = s & 15;
         const V iota = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);

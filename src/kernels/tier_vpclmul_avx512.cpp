@@ -1,7 +1,7 @@
 // Tier vpclmul_avx512: processors with AVX-512 F/CD/BW/DQ/VL (and the OS's
 // opmask and ZMM state), VPCLMULQDQ and GFNI whose byte shuffles share a port
 // with the carry-less multiplies: Ice Lake and later Intel server and client
-// cores (on AMD the probe picks vpclmul_avx512_zen).  May use everything of
+// cores (on AMD the probe picks vpclmul_zen_avx512).  May use everything of
 // pclmul_avx512 plus VPCLMULQDQ and GFNI on 512-bit registers.
 //
 // The wide engine folds 256-byte windows aligned to the message's end into

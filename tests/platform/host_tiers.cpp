@@ -26,13 +26,16 @@ bool host_can_run(const std::string& tier) {
     if (tier == "pclmul_avx512") return avx512;
     if (tier == "vpclmul_avx2") return clmul && f.avx2 && f.bmi2 && f.vpclmul;
     if (tier == "vpclmul_avx512") return avx512 && f.vpclmul && f.gfni;
+    if (tier == "vpclmul_zen_avx512") return avx512 && f.vpclmul;
     return false;
 }
 
 std::string host_best_tier() {
+    __builtin_cpu_init();
+    const bool amd = __builtin_cpu_is("amd") != 0;
     std::string best;
     for (const char* t : kTierNames)
-        if (host_can_run(t)) best = t;
+        if (host_can_run(t) && (amd || std::string(t) != "vpclmul_zen_avx512")) best = t;
     return best;
 }
 

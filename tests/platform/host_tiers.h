@@ -18,12 +18,13 @@ struct HostFeatures {
 HostFeatures host_features();
 
 // The tiers, least to most capable.
-inline const char* const kTierNames[] = {"portable", "pclmul_sse41", "pclmul_avx512", "vpclmul_avx2",
-                                         "vpclmul_avx512"};
+inline const char* const kTierNames[] = {"portable",     "pclmul_sse41",   "pclmul_avx512",
+                                         "vpclmul_avx2", "vpclmul_avx512", "vpclmul_zen_avx512"};
 
 bool host_can_run(const std::string& tier);
 
-// The most capable tier the host can run: the one the module must pick.
+// The most capable tier the host can run, of the two 512-bit variants the
+// one for its vendor: the one the module must pick.
 std::string host_best_tier();
 
 }  // namespace vektest

@@ -26,6 +26,7 @@ std::string tier_of(const char* test_name) {
     static const Name kNames[] = {
         {"portable", "portable"},           {"pclmul_sse41", "pclmul_sse41"},     {"pclmul_avx512", "pclmul_avx512"},
         {"vpclmul_avx2", "vpclmul_avx2"},   {"vpclmul_avx512", "vpclmul_avx512"},
+        {"vpclmul_zen_avx512", "vpclmul_zen_avx512"},
     };
     std::string best, tier;
     for (const Name& n : kNames) {

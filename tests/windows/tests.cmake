@@ -34,4 +34,4 @@ add_test(NAME isa_separation
 add_test(NAME windows_vector_stack
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_vector_stack.sh ${CMAKE_OBJDUMP}
           $<TARGET_OBJECTS:vek_tier_vpclmul_avx2> $<TARGET_OBJECTS:vek_tier_pclmul_avx512>
-          $<TARGET_OBJECTS:vek_tier_vpclmul_avx512>)
+          $<TARGET_OBJECTS:vek_tier_vpclmul_avx512> $<TARGET_OBJECTS:vek_tier_vpclmul_zen_avx512>)

@@ -1,4 +1,4 @@
-// Tier vpclmul_avx512_zen: AMD processors with AVX-512 F/CD/BW/DQ/VL (and the
+// Tier vpclmul_zen_avx512: AMD processors with AVX-512 F/CD/BW/DQ/VL (and the
 // OS's opmask and ZMM state) and VPCLMULQDQ: Zen 4 and later.  May use
 // everything of pclmul_avx512 plus VPCLMULQDQ on 512-bit registers.
 //
@@ -10,10 +10,10 @@
 #include "kernels/fold.h"
 #include "kernels/simd512.h"
 
-namespace vek::tier_vpclmul_avx512_zen {
+namespace vek::tier_vpclmul_zen_avx512 {
 
 using Wide = WindowEngine<Simd512>;
 using Narrow = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Wide, Narrow>();
 
-}  // namespace vek::tier_vpclmul_avx512_zen
+}  // namespace vek::tier_vpclmul_zen_avx512
