@@ -351,6 +351,19 @@ VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i
     return fold_down<S, A>(acc, p, n, pos, c, e);
 }
 
+// n >= 17 from the start: fold_start, then the tail.
+template <class S, int A, class C, class E>
+VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+    int64_t pos = 0;
+    __m128i a = fold_start<S, A>(p, n, pos, on_top(i), c, e);
+    // The last r = 0..15 bytes: the tail's low r bytes are the new ones.
+    if (const int r = static_cast<int>(n - pos); r > 0) {
+        const __m128i tail = Simd128::reverse(e.template last<Simd128>(Simd128::load(p + (n - 16))));
+        a = partial_step(a, tail, r, c.template fold<Simd128>(1));
+    }
+    return reduce(a, c, s);
+}
+
 // End-aligned windows, for 512-bit vectors S (Simd512, or Simd512Reflected
 // in the loop).  n >= 17 bytes are split into a head of h = 1..256 bytes and
 // the 256-byte windows after it, so the last window ends at byte n-1 and no
@@ -499,18 +512,10 @@ struct Windows {
 template <class Eng, class C, class E>
 VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
     if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
-    if constexpr (Eng::kEndAligned) {
+    if constexpr (Eng::kEndAligned)
         return Windows<typename Eng::Simd, C, E>::crc(p, n, i, s, c, e);
-    } else {
-        int64_t pos = 0;
-        __m128i a = fold_start<typename Eng::Simd, Eng::kLanes>(p, n, pos, on_top(i), c, e);
-        // The last r = 0..15 bytes: the tail's low r bytes are the new ones.
-        if (const int r = static_cast<int>(n - pos); r > 0) {
-            const __m128i tail = Simd128::reverse(e.template last<Simd128>(Simd128::load(p + (n - 16))));
-            a = partial_step(a, tail, r, c.template fold<Simd128>(1));
-        }
-        return reduce(a, c, s);
-    }
+    else
+        return crc_forward<typename Eng::Simd, Eng::kLanes>(p, n, i, s, c, e);
 }
 
 // The left-aligned register start: init's bits at and above the degree drop.
