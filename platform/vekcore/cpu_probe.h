@@ -22,6 +22,7 @@ struct CpuFeatures {
     bool avx512 = false;     // F, CD, BW, DQ and VL with OS-enabled opmask/ZMM state
     bool vpclmul = false;    // VPCLMULQDQ with OS-enabled YMM state (the register width is another question)
     bool gfni = false;       // GF2P8AFFINEQB and relatives
+    bool vbmi = false;       // AVX512_VBMI: VPERMB (usable with the AVX-512 state)
     bool amd = false;        // vendor AuthenticAMD: its AVX-512 cores issue byte shuffles beside the multiplies
 };
 
@@ -86,6 +87,7 @@ constexpr CpuFeatures decode_cpu(const CpuidWords& w) {
         // OS's YMM state at least.
         f.vpclmul = ymm_state && bit(w.ecx7, 10);
         f.gfni = bit(w.ecx7, 8);
+        f.vbmi = bit(w.ecx7, 1);
     }
     return f;
 }

@@ -31,6 +31,7 @@ enum Feature : uint32_t {
     // Not an instruction set but a choice among tiers that both run: AMD's
     // AVX-512 cores, whose byte shuffles do not compete with the multiplies.
     kAmd = 1u << 7,
+    kVbmi = 1u << 8,
 };
 // The bits of kind kAmd: they decide which tier the probe picks, never
 // whether a tier can run.
@@ -38,7 +39,8 @@ inline constexpr uint32_t kModelBits = kAmd;
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
-           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u) | (f.amd ? kAmd : 0u);
+           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u) | (f.amd ? kAmd : 0u) |
+           (f.vbmi ? kVbmi : 0u);
 }
 
 struct Tier {
@@ -56,7 +58,7 @@ inline constexpr Tier kTiers[] = {
     {"pclmul_avx512", kAvx512Base, &tier_pclmul_avx512::kTable},
     {"vpclmul_avx2", kPclmulBase | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
     {"vpclmul_avx512", kAvx512Base | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
-    {"vpclmul_zen_avx512", kAvx512Base | kVpclmul | kAmd, &tier_vpclmul_zen_avx512::kTable},
+    {"vpclmul_zen_avx512", kAvx512Base | kVpclmul | kVbmi | kAmd, &tier_vpclmul_zen_avx512::kTable},
 };
 inline constexpr std::size_t kTierCount = sizeof(kTiers) / sizeof(kTiers[0]);
 

@@ -1,7 +1,8 @@
 // 512-bit carry-less primitives: four blocks per vector.
 //
-// Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI.  Internal
-// linkage, as every kernel header.
+// Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI; with
+// AVX512_VBMI in the flags a head load after a page start takes VPERMB.
+// Internal linkage, as every kernel header.
 #ifndef VEK_KERNELS_SIMD512_H
 #define VEK_KERNELS_SIMD512_H
 
@@ -99,15 +100,25 @@ struct Simd512 {
     // before p + 64 - s lie in p's page: the masked-out bytes below p then
     // cannot be in an unmapped page, where even a suppressed fault takes an
     // assist of hundreds of cycles.  Otherwise the bytes are loaded at p and
-    // moved up by s: whole 16-byte lanes by s / 16 with a lane permute, then
-    // s % 16 bytes inside the lanes with the two byte shuffles of a funnel
-    // shift whose lower half comes from the next lower lane.
+    // moved up by s: with VBMI by one byte permute, without it whole 16-byte
+    // lanes by s / 16 with a lane permute, then s % 16 bytes inside the lanes
+    // with the two byte shuffles of a funnel shift whose lower half comes from
+    // the next lower lane.
     static VEK_INLINE V load_high(const uint8_t* p, int s) {
         const uintptr_t a = reinterpret_cast<uintptr_t>(p);
         if ((a & 4095) >= static_cast<uintptr_t>(s))
             return _mm512_maskz_loadu_epi8(~__mmask64{0} << s,
                                            reinterpret_cast<const void*>(a - static_cast<uintptr_t>(s)));
         const V x = _mm512_maskz_loadu_epi8(~__mmask64{0} >> s, p);
+#if defined(__AVX512VBMI__)
+        // Byte b takes byte b - s, in one permute.
+        alignas(64) static constexpr uint8_t kIota[64] = {
+            0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+        const V index = _mm512_sub_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(s)));
+        return _mm512_maskz_permutexvar_epi8(~__mmask64{0} << s, index, x);
+#else
         const int lanes = s >> 4, bytes = s & 15;
         const V iota = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
         const V up = _mm512_maskz_permutexvar_epi64(static_cast<__mmask8>(0xFFu << (2 * lanes)),
@@ -117,6 +128,7 @@ struct Simd512 {
         const V shl = _mm512_maskz_broadcast_i32x4(0xFFFF, shift_left_window(bytes));
         const V shr = _mm512_maskz_broadcast_i32x4(0xFFFF, shift_right_window(bytes));
         return _mm512_or_si512(_mm512_shuffle_epi8(up, shl), _mm512_shuffle_epi8(below, shr));
+#endif
     }
 };
 

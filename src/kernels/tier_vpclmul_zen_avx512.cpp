@@ -1,6 +1,7 @@
 // Tier vpclmul_zen_avx512: AMD processors with AVX-512 F/CD/BW/DQ/VL (and the
-// OS's opmask and ZMM state) and VPCLMULQDQ: Zen 4 and later.  May use
-// everything of pclmul_avx512 plus VPCLMULQDQ on 512-bit registers.
+// OS's opmask and ZMM state), AVX512_VBMI and VPCLMULQDQ: Zen 4 and later.
+// May use everything of pclmul_avx512 plus VPCLMULQDQ and VPERMB on 512-bit
+// registers.
 //
 // The same end-aligned 256-byte windows as vpclmul_avx512, with the blocks
 // byte-reversed by VPSHUFB in the loop: on these cores VPSHUFB issues beside

@@ -14,6 +14,7 @@ HostFeatures host_features() {
                __builtin_cpu_supports("avx512vl");
     f.vpclmul = __builtin_cpu_supports("vpclmulqdq") != 0;
     f.gfni = __builtin_cpu_supports("gfni") != 0;
+    f.vbmi = __builtin_cpu_supports("avx512vbmi") != 0;
     return f;
 }
 
@@ -26,7 +27,7 @@ bool host_can_run(const std::string& tier) {
     if (tier == "pclmul_avx512") return avx512;
     if (tier == "vpclmul_avx2") return clmul && f.avx2 && f.bmi2 && f.vpclmul;
     if (tier == "vpclmul_avx512") return avx512 && f.vpclmul && f.gfni;
-    if (tier == "vpclmul_zen_avx512") return avx512 && f.vpclmul;
+    if (tier == "vpclmul_zen_avx512") return avx512 && f.vpclmul && f.vbmi;
     return false;
 }
 
