@@ -108,6 +108,24 @@ std::vector<Case> make_cases(const std::vector<int32_t>& lens_per_record, const 
     return v;
 }
 
+// `copies` cases of each length in `lens`, the records taken in turn, each at
+// a random offset, or with every_offset at each offset 0..63 instead.
+std::vector<Case> cases_in_turn(const std::vector<int32_t>& lens, int copies, uint32_t seed, bool every_offset) {
+    std::mt19937 rng(seed);
+    const auto& recs = test_records();
+    const uint8_t* buf = random_buffer().data();
+    std::vector<Case> v;
+    std::size_t turn = 0;
+    for (int32_t len : lens)
+        for (std::size_t j = 0; j < (every_offset ? kMaxOffset : static_cast<std::size_t>(copies)); ++j) {
+            const std::size_t off = every_offset ? j : rng() % kMaxOffset;
+            Case c{turn++ % recs.size(), off, len, static_cast<uint32_t>(rng()), 0};
+            c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
+            v.push_back(c);
+        }
+    return v;
+}
+
 // Every length from 1 to 1100, and the seams of each loop and merge of every
 // width: the multiples of 16 up to 2048 and of 256 up to 8192, each with its
 // neighbours, where the lane and width halvings and the tail change shape.
@@ -121,18 +139,7 @@ const std::vector<Case>& seam_cases() {
             for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
         for (int32_t m = 2304; m <= 8192; m += 256)
             for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
-        std::mt19937 rng(9);
-        const auto& recs = test_records();
-        const uint8_t* buf = random_buffer().data();
-        std::vector<Case> v;
-        std::size_t turn = 0;
-        for (int32_t len : lens)
-            for (int j = 0; j < 3; ++j) {
-                Case c{turn++ % recs.size(), rng() % kMaxOffset, len, static_cast<uint32_t>(rng()), 0};
-                c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
-                v.push_back(c);
-            }
-        return v;
+        return cases_in_turn(lens, 3, 9, false);
     }();
     return cases;
 }
@@ -162,17 +169,7 @@ const std::vector<Case>& window_seam_cases() {
             if (m > 4096 && m % 512 != 0) continue;
             for (int32_t d = -3; d <= 3; ++d) lens.push_back(m + d);
         }
-        std::mt19937 rng(21);
-        const auto& recs = test_records();
-        const uint8_t* buf = random_buffer().data();
-        std::vector<Case> v;
-        std::size_t turn = 0;
-        for (int32_t len : lens) {
-            Case c{turn++ % recs.size(), rng() % kMaxOffset, len, static_cast<uint32_t>(rng()), 0};
-            c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
-            v.push_back(c);
-        }
-        return v;
+        return cases_in_turn(lens, 1, 21, false);
     }();
     return cases;
 }
@@ -180,20 +177,9 @@ const std::vector<Case>& window_seam_cases() {
 // Sources at every offset 0..63 (every position of byte 0 in a vector, and so
 // every masked head load) for lengths that end a head, a window or a tail.
 const std::vector<Case>& offset_cases() {
-    static const std::vector<Case> cases = [] {
-        std::mt19937 rng(23);
-        const auto& recs = test_records();
-        const uint8_t* buf = random_buffer().data();
-        std::vector<Case> v;
-        std::size_t turn = 0;
-        for (int32_t len : {17, 20, 63, 64, 65, 100, 128, 129, 191, 193, 255, 256, 257, 259, 300, 511, 515, 700, 1056})
-            for (std::size_t off = 0; off < kMaxOffset; ++off) {
-                Case c{turn++ % recs.size(), off, len, static_cast<uint32_t>(rng()), 0};
-                c.expect = vektest::ref_crc(buf + off, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
-                v.push_back(c);
-            }
-        return v;
-    }();
+    static const std::vector<Case> cases =
+        cases_in_turn({17, 20, 63, 64, 65, 100, 128, 129, 191, 193, 255, 256, 257, 259, 300, 511, 515, 700, 1056}, 0,
+                      23, true);
     return cases;
 }
 
