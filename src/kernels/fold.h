@@ -472,9 +472,11 @@ struct Windows {
     }
 
     // n > 256: the head, then at least one window.  Out of line, so that the
-    // registers its loop needs are saved only where it runs.
+    // registers its loop needs are saved only where it runs.  The edges come
+    // by value, the masks in a register (Bochs 2.7 drops the merge mask of a
+    // byte broadcast from memory, which a reference would invite).
     __attribute__((noinline)) static uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c,
-                                                      const E& e) {
+                                                      const E e) {
         const int h = static_cast<int>(((n - 1) & 255) + 1);
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;
