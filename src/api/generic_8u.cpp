@@ -43,9 +43,10 @@ constexpr bool slots_distinct() {
 }
 static_assert(slots_distinct(), "every built-in polynomial has a slot of its own");
 
-// A polynomial that is not built in: the query, then its checks.
-__attribute__((noinline)) vekStatus crc_other(const uint8_t* pSrc, int32_t len, uint64_t poly,
-                                              const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
+// A polynomial that is not built in and fails a check, or has no record: the
+// query, then the checks in their order.
+__attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len, uint64_t poly,
+                                                const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
     // Asked on every call that gets this far, whatever the polynomial.  The
     // answer picks one of the tier's two engines; each tier fills both with
     // code it can run, so a wrong "yes" never reaches a missing instruction.
@@ -59,6 +60,21 @@ __attribute__((noinline)) vekStatus crc_other(const uint8_t* pSrc, int32_t len, 
     if (pOptPoly->poly != poly) return vekStatusPolyMismatch;
     const KernelTable& kt = kernels();
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
+}
+
+// A caller's record: when every check will pass (worked out before the query,
+// which nothing of it can see), only the source, the destination, the length
+// with init and the record live across the query; the degree is the record's
+// polynomial's, which equals poly.
+__attribute__((noinline)) vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly,
+                                               const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
+    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
+    if (t == nullptr || !gf2::valid_degree(gf2::degree_of(poly)) || pOptPoly == nullptr || pOptPoly->poly != poly)
+        return crc_checked(pSrc, len, poly, pOptPoly, init, pCRC);
+    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
+    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
+    return (wide ? t->crc : t->crc_narrow)(pSrc, static_cast<uint32_t>(len_init), static_cast<int32_t>(len_init >> 32),
+                                           gf2::degree_of(pOptPoly->poly), pOptPoly, pCRC);
 }
 
 vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
@@ -76,7 +92,7 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
     const Slot& slot = kSlots.s[slot_of(poly)];
-    if (slot.poly != poly) return crc_other(pSrc, len, poly, pOptPoly, init, pCRC);
+    if (slot.poly != poly) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
     const KernelTable* t = g_kernels.load(std::memory_order_acquire);
     if (t == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
     // Constants built in: the degree and pOptPoly are not read.  Across the
