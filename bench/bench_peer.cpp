@@ -16,9 +16,12 @@
 // depends on the previous result: init where the function takes one, else the
 // source address).  Each round times every function once over the same
 // buffer; the ratio to libdeflate 1.25 is taken within a round, and the
-// median and spread (25th to 75th percentile) are over the rounds.
+// median and spread (25th to 75th percentile) are over the rounds.  Last, the
+// exports on a message right after an unmapped page and right before one,
+// against the same message mid-page.
 #include <dlfcn.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -181,6 +184,52 @@ void header(const char* first, const std::vector<Candidate>& cs) {
     std::printf("\n");
 }
 
+// The same message starting at a page's first byte after an unmapped page,
+// ending at a page's last byte before one, and in the middle of a page: the
+// time of each edge case over the middle one, paired rounds.
+void page_edges(const std::vector<Candidate>& cs, int rounds) {
+    const std::size_t page = 4096, span = 4 * page;
+    auto* m = static_cast<uint8_t*>(mmap(nullptr, span + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                         -1, 0));
+    if (m == MAP_FAILED) return;
+    mprotect(m, page, PROT_NONE);
+    mprotect(m + page + span, page, PROT_NONE);
+    const auto bytes = vekbench::random_bytes(span, 5);
+    std::copy(bytes.begin(), bytes.end(), m + page);
+    std::printf("\n## throughput: a message after an unmapped page, and before one, over the same bytes mid-page "
+                "(median [25th-75th percentile])\n\n| bytes |");
+    std::vector<const Candidate*> ours;
+    for (const Candidate& c : cs)
+        if (c.export_of < 0 && c.name.rfind("CRC", 0) == 0) ours.push_back(&c);
+    for (const Candidate* c : ours) std::printf(" %s after | %s before |", c->name.c_str(), c->name.c_str());
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < ours.size(); ++i) std::printf("---|---|");
+    std::printf("\n");
+    for (int32_t n : {17, 32, 48, 100, 200, 300, 1056, 4096}) {
+        uint8_t* after = m + page;
+        uint8_t* before = m + page + span - n;
+        uint8_t* mid = m + page + 2 * page - n / 2;
+        std::copy(after, after + n, mid);
+        std::copy(after, after + n, before);
+        const int calls = std::max(16, static_cast<int>((1 << 18) / (n + 64)));
+        std::printf("| %d |", n);
+        for (const Candidate* c : ours) {
+            std::vector<double> ra, rb;
+            uint32_t sink = 0;
+            for (int r = 0; r < rounds; ++r) {
+                const auto tm = static_cast<double>(time_calls(*c, mid, n, calls, Mode::throughput, sink));
+                ra.push_back(static_cast<double>(time_calls(*c, after, n, calls, Mode::throughput, sink)) / tm);
+                rb.push_back(static_cast<double>(time_calls(*c, before, n, calls, Mode::throughput, sink)) / tm);
+            }
+            benchmark::DoNotOptimize(sink);
+            std::printf(" %.2f [%.2f-%.2f] | %.2f [%.2f-%.2f] |", percentile(ra, 0.5), percentile(ra, 0.25),
+                        percentile(ra, 0.75), percentile(rb, 0.5), percentile(rb, 0.25), percentile(rb, 0.75));
+        }
+        std::printf("\n");
+    }
+    munmap(m, span + 2 * page);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +333,6 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
+    page_edges(cs, rounds);
     return 0;
 }
