@@ -176,7 +176,10 @@ struct MaskedEdges {
     }
     template <class S>
     VEK_INLINE typename S::V last(typename S::V raw) const {
-        return S::bit_and(raw, S::top_byte_mask(last_mask));
+        if constexpr (S::kBytes == 64)
+            return S::and_byte(raw, 63, last_mask);
+        else
+            return S::bit_and(raw, S::top_byte_mask(last_mask));
     }
     // The same on a value whose least significant byte is byte n-1.
     VEK_INLINE __m128i last_of_value(__m128i v) const { return _mm_and_si128(v, Simd128::byte0_mask(last_mask)); }
@@ -415,7 +418,7 @@ struct Windows {
         const int q = before >> 3;
         V raw = B::load_high(p, before);
         if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_at(q, iw));
-        if constexpr (E::kMasks) raw = B::bit_and(raw, B::byte_mask_at(before, e.first_mask));
+        if constexpr (E::kMasks) raw = B::and_byte(raw, before, e.first_mask);
         if constexpr (K > 1) {
             acc[4 - K] = B::reverse(raw);
             const uint8_t* v = p + (64 - before);

@@ -78,9 +78,12 @@ struct Simd512 {
     static VEK_INLINE V to_blocks(V v) { return v; }
     static VEK_INLINE V from_blocks(V v) { return v; }
 
-    // All ones but byte `pos`, which is m.
-    static VEK_INLINE V byte_mask_at(int pos, uint8_t m) {
-        return _mm512_mask_set1_epi8(_mm512_set1_epi32(-1), __mmask64{1} << pos, static_cast<char>(m));
+    // v with byte `pos` ANDed with m.  A blend of v AND m into v: no
+    // all-ones vector, which compilers make with a VPTERNLOGD that AMD cores
+    // do not treat as independent of its register's old value (a chain from
+    // whatever last wrote it, often the previous call's end).
+    static VEK_INLINE V and_byte(V v, int pos, uint8_t m) {
+        return _mm512_mask_mov_epi8(v, __mmask64{1} << pos, _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(m))));
     }
     // The bits from 64 up of x in the 64-bit lane 0 when q = 7: what wide_at
     // drops, for the next vector.
