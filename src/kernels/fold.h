@@ -453,15 +453,6 @@ struct Windows {
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
-        if constexpr (!E::kMasks) {
-            // A head of h = 1..3 bytes before windows: I's bytes would reach
-            // past it, so those bytes go first, their CRC the start of the rest.
-            if (const int h = static_cast<int>(((n - 1) & 255) + 1); n > 256 && h < 4 && i != 0) {
-                i = short_crc(p, h, i, s, c, PlainEdges{}) << s;
-                p += h;
-                n -= h;
-            }
-        }
         if (n <= 256) {
             const int h = static_cast<int>(n);
             switch ((h + 63) >> 6) {
@@ -471,15 +462,44 @@ struct Windows {
                 default: return head_only<4>(p, h, i, s, c, e);
             }
         }
+        return long_crc(p, n, i, s, c, e);
+    }
+
+    // n > 256, out of line (so that the registers its loop needs are saved
+    // only where it runs), the CRC stored at *out: a kernel reaches it by a
+    // tail jump, and its own frame holds no vector.
+    __attribute__((noinline)) static vekStatus long_crc_to(uint32_t* out, const uint8_t* p, int64_t n, uint32_t i,
+                                                           int s, const C c) {
+        *out = long_body(p, n, i, s, c, E{});
+        return vekStatusOk;
+    }
+
+private:
+    // The same, returning the CRC.  The edges come by value, the masks in a
+    // register (Bochs 2.7 drops the merge mask of a byte broadcast from
+    // memory, which a reference would invite).
+    __attribute__((noinline)) static uint32_t long_crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c,
+                                                       const E e) {
+        return long_body(p, n, i, s, c, e);
+    }
+
+    static VEK_INLINE uint32_t long_body(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+        if constexpr (!E::kMasks) {
+            // A head of h = 1..3 bytes before windows: I's bytes would reach
+            // past it, so those bytes go first, their CRC the start of the
+            // remaining n - h, a multiple of 256.
+            if (const int h = static_cast<int>(((n - 1) & 255) + 1); h < 4 && i != 0) {
+                i = short_crc(p, h, i, s, c, PlainEdges{}) << s;
+                p += h;
+                n -= h;
+                if (n == 256) return head_only<4>(p, 256, i, s, c, e);
+            }
+        }
         return windows(p, n, i, s, c, e);
     }
 
-    // n > 256: the head, then at least one window.  Out of line, so that the
-    // registers its loop needs are saved only where it runs.  The edges come
-    // by value, the masks in a register (Bochs 2.7 drops the merge mask of a
-    // byte broadcast from memory, which a reference would invite).
-    __attribute__((noinline)) static uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c,
-                                                      const E e) {
+    // n > 256: the head, then at least one window.
+    static VEK_INLINE uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
         const int h = static_cast<int>(((n - 1) & 255) + 1);
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;
@@ -530,6 +550,10 @@ template <class Eng>
 vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                      uint32_t* pCRC) {
     const int s = 32 - degree;
+    if constexpr (Eng::kEndAligned)
+        if (len > 256)
+            return Windows<typename Eng::Simd, RecordConstants, PlainEdges>::long_crc_to(
+                pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
 }
@@ -540,6 +564,11 @@ template <class Eng, int I>
 vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
                       uint32_t* pCRC) {
     using C = BuiltinConstants<crcOptPolyTable[I].poly>;
+    if constexpr (Eng::kEndAligned)
+        if (len > 256)
+            return Windows<typename Eng::Simd, C, PlainEdges>::long_crc_to(pCRC, pSrc, len,
+                                                                           register_start(init, C::kShift), C::kShift,
+                                                                           C{});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }
