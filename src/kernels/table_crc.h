@@ -210,15 +210,6 @@ inline uint32_t table_update_masked(const CrcTables<N>& T, uint32_t r, const uin
 inline constexpr int kBuiltinSlices = 16;
 using BuiltinCrcTables = CrcTables<kBuiltinSlices>;
 
-// The built-in polynomials, in the order of the built-in records.
-inline constexpr BuiltinCrcTables kCrcTables11023 = make_crc_tables<kBuiltinSlices>(0x11023);
-inline constexpr BuiltinCrcTables kCrcTables11021 = make_crc_tables<kBuiltinSlices>(0x11021);
-inline constexpr BuiltinCrcTables kCrcTables18BB7 = make_crc_tables<kBuiltinSlices>(0x18BB7);
-inline constexpr BuiltinCrcTables kCrcTables1864CFB = make_crc_tables<kBuiltinSlices>(0x1864CFB);
-inline constexpr BuiltinCrcTables kCrcTables1800063 = make_crc_tables<kBuiltinSlices>(0x1800063);
-inline constexpr BuiltinCrcTables kCrcTables1B2B117 = make_crc_tables<kBuiltinSlices>(0x1B2B117);
-inline constexpr BuiltinCrcTables kCrcTables104C11DB7 = make_crc_tables<kBuiltinSlices>(0x104C11DB7);
-
 }  // namespace vek
 
 #endif
