@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_tiers.h"
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/records.h"
@@ -56,7 +57,7 @@ const int kRegistered = [] {
     // The portable tier's slots are the bit-serial and table-driven loops; a
     // narrow slot holding the wide engine is not measured twice.
     for (std::size_t i = 1; i < vek::kTierCount; ++i) {
-        if (!vek::runs_on(vek::kTiers[i], vek::host_features())) continue;
+        if (!vekbench::tier_runs_here(i)) continue;
         const vek::KernelTable* t = vek::kTiers[i].table;
         const std::string tier = vek::kTiers[i].name;
         // CRC-32 through the record kernels and its built-in kernels (entry 6),
