@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/gf2.h"
+
 namespace vek {
 
 // The fixed CRCs: each has a byte export and a bit-window export.
@@ -61,8 +63,7 @@ constexpr bool well_formed(const BuiltinPoly (&list)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         const uint64_t p = list[i].poly;
         const int32_t w = list[i].width;
-        if (w != 8 && w != 16 && w != 24 && w != 32) return false;
-        if ((p >> w) != 1) return false;
+        if (!gf2::valid_degree(w) || gf2::degree_of(p) != w) return false;
         for (std::size_t j = 0; j < i; ++j)
             if (list[j].poly == p || (list[i].fixed != FixedCrc::none && list[j].fixed == list[i].fixed))
                 return false;

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <utility>
 
+#include "kernels/gf2.h"
+
 namespace vek {
 
 template <int N>
@@ -43,9 +45,7 @@ template <int N>
 constexpr CrcTables<N> make_crc_tables(uint64_t poly) {
     static_assert(N >= 1, "at least one table");
     CrcTables<N> tb{};
-    int d = -1;
-    for (int i = 0; i < 64; ++i)
-        if ((poly >> i) & 1) d = i;
+    const int d = gf2::degree_of(poly);
     if (d < 1 || d > 32) return tb;
     const uint32_t plo = static_cast<uint32_t>(poly << (32 - d));  // P' without x^32
     for (uint32_t i = 0; i < 256; ++i) {

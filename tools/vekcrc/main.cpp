@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/gf2.h"
 #include "tier.h"
 #include "vekez4.h"
 
@@ -132,11 +133,7 @@ const char* const kReflected[] = {
     "CRC-8/EBU", "CRC-8/DARC", "CRC-8/BLUETOOTH", "CRC-24/BLE", "CRC32C",
 };
 
-int degree_of(uint64_t poly) {
-    int d = -1;
-    for (uint64_t p = poly; p != 0; p >>= 1) ++d;
-    return d;
-}
+using vek::gf2::degree_of;
 
 uint32_t low_mask(int d) { return d >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << d) - 1; }
 
