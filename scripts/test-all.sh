@@ -23,7 +23,7 @@ summary=()
 # Cases every Linux configuration has.
 linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_race
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
-             'Version\..*')
+             'Version\..*' 'TierChoice\..*' 'Routing\..*')
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
 

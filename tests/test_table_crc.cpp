@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "kernels/records.h"
 #include "kernels/table_kernels.h"
 #include "support/guarded.h"
 #include "support/reference.h"
@@ -32,6 +34,25 @@ std::vector<Builtin> builtins() {
 }
 
 const vek::BuiltinCrcTables& tables_of(uint64_t poly) { return *vek::kEntryTables[vek::builtin_entry(poly)]; }
+
+// A list of another library's own built-in polynomials (here CRC-32C alone)
+// gets its records and slicing tables from the same templates as the
+// module's, and the module's list, records and recognised polynomials stay
+// as they are.
+constexpr vek::BuiltinPoly kOtherList[] = {{0x11EDC6F41, 32, vek::FixedCrc::none}};
+
+TEST(TableCrc, AnotherListGetsItsOwnRecordsAndTables) {
+    static_assert(vek::builtins_detail::well_formed(kOtherList), "a well-formed list");
+    constexpr auto records = vek::records_of<kOtherList>(std::make_index_sequence<1>{});
+    constexpr auto tables = vek::tables_of<kOtherList>(std::make_index_sequence<1>{});
+    EXPECT_EQ(records[0].poly, 0x11EDC6F41u);
+    EXPECT_EQ(std::memcmp(&records[0], &vek::kBuiltinRecord<kOtherList, 0>, sizeof records[0]), 0);
+    const auto want = vek::make_crc_tables<vek::kBuiltinSlices>(0x11EDC6F41);
+    EXPECT_EQ(std::memcmp(tables[0], &want, sizeof want), 0);
+    EXPECT_EQ(vek::kBuiltinCount, 7);
+    EXPECT_EQ(vek::builtin_entry(0x11EDC6F41), -1);
+    EXPECT_EQ(vek::crcOptPolyTable.size(), 7u);
+}
 
 // The built-in polynomials and a random one of each degree (x^d and x^0 set).
 std::vector<uint64_t> test_polys() {
