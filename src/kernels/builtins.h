@@ -8,8 +8,8 @@
 // and any other polynomial reaches veksCRC_8u's record or bit-serial route
 // (status 53).  A library that builds more kernels on the same bodies keeps
 // its polynomials in a list of its own of the same type, one line each, and
-// instantiates the same templates with it (records_of, make_table, the
-// slicing tables): nothing the module is made of reads that list.
+// instantiates the same templates with it (records_of, tables_of,
+// make_table): nothing the module is made of reads that list.
 #ifndef VEK_KERNELS_BUILTINS_H
 #define VEK_KERNELS_BUILTINS_H
 
