@@ -37,6 +37,7 @@ enum Feature : uint32_t {
 // name without its k, in lower case).
 inline constexpr const char* kFeatureNames[] = {"sse41", "pclmul", "avx2", "bmi2", "avx512", "vpclmul", "gfni"};
 inline constexpr std::size_t kFeatureCount = sizeof(kFeatureNames) / sizeof(kFeatureNames[0]);
+static_assert(kGfni == 1u << (kFeatureCount - 1), "a name for every feature bit");
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
