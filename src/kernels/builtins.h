@@ -13,6 +13,7 @@
 #ifndef VEK_KERNELS_BUILTINS_H
 #define VEK_KERNELS_BUILTINS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,13 +41,6 @@ inline constexpr BuiltinPoly kModuleBuiltins[] = {
 };
 inline constexpr int kBuiltinCount = static_cast<int>(sizeof(kModuleBuiltins) / sizeof(kModuleBuiltins[0]));
 
-// The index of poly in the module's list, or -1: the polynomials the generic
-// CRC has constants for.
-constexpr int builtin_entry(uint64_t poly) {
-    for (int i = 0; i < kBuiltinCount; ++i)
-        if (kModuleBuiltins[i].poly == poly) return i;
-    return -1;
-}
 
 // The entry of the fixed CRC f: its one index into every per-entry table.
 constexpr int fixed_entry(FixedCrc f) {
@@ -73,7 +67,67 @@ constexpr bool well_formed(const BuiltinPoly (&list)[N]) {
 
 }  // namespace builtins_detail
 
+// Where builtin_entry looks: a table of 2^kHashBits slots indexed by the top
+// bits of poly * kMultiplier, the first odd multiplier from a fixed start that
+// puts every listed polynomial in a slot of its own.  One multiply, one load
+// and one compare for any poly, where a chain of compares grows with the list.
+namespace builtins_detail {
+
+constexpr int kHashBits = 4;
+static_assert(kBuiltinCount <= (1 << kHashBits), "room for every entry");
+
+constexpr unsigned slot_of(uint64_t poly, uint64_t m) { return static_cast<unsigned>((poly * m) >> (64 - kHashBits)); }
+
+constexpr bool separates(uint64_t m) {
+    for (int i = 0; i < kBuiltinCount; ++i)
+        for (int j = 0; j < i; ++j)
+            if (slot_of(kModuleBuiltins[i].poly, m) == slot_of(kModuleBuiltins[j].poly, m)) return false;
+    return true;
+}
+
+constexpr uint64_t find_multiplier() {
+    uint64_t m = 0x9E3779B97F4A7C15ull;  // 2^64 / golden ratio, odd
+    while (!separates(m)) m += 2;
+    return m;
+}
+
+inline constexpr uint64_t kMultiplier = find_multiplier();
+
+struct Slot {
+    uint64_t poly;  // 0 in an empty slot, which no entry has
+    int entry;      // -1 in an empty slot
+};
+
+constexpr std::array<Slot, (1 << kHashBits)> make_slots() {
+    std::array<Slot, (1 << kHashBits)> t{};
+    for (Slot& s : t) s = {0, -1};
+    for (int i = 0; i < kBuiltinCount; ++i)
+        t[slot_of(kModuleBuiltins[i].poly, kMultiplier)] = {kModuleBuiltins[i].poly, i};
+    return t;
+}
+
+inline constexpr std::array<Slot, (1 << kHashBits)> kSlots = make_slots();
+
+}  // namespace builtins_detail
+
+// The index of poly in the module's list, or -1: the polynomials the generic
+// CRC has constants for.  (poly 0 meets an empty slot and gets -1 too.)
+constexpr int builtin_entry(uint64_t poly) {
+    using namespace builtins_detail;
+    const Slot& s = kSlots[slot_of(poly, kMultiplier)];
+    return s.poly == poly ? s.entry : -1;
+}
+
+namespace builtins_detail {
+constexpr bool finds_every_entry() {
+    for (int i = 0; i < kBuiltinCount; ++i)
+        if (builtin_entry(kModuleBuiltins[i].poly) != i) return false;
+    return builtin_entry(0) == -1;
+}
+}  // namespace builtins_detail
+
 static_assert(builtins_detail::well_formed(kModuleBuiltins), "every width a degree, every entry once");
+static_assert(builtins_detail::finds_every_entry(), "builtin_entry finds each entry");
 static_assert(kBuiltinCount == 7 && fixed_entry(FixedCrc::crc16) == 0 && fixed_entry(FixedCrc::crc24a) == 3 &&
                   fixed_entry(FixedCrc::crc24b) == 4 && fixed_entry(FixedCrc::crc24c) == 5,
               "the seven entries of crcOptPolyTable, in their order");
