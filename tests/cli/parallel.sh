@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # parallel.sh VEKCRC REF SAMPLE PRELOAD: regular files on several threads.
 # The parallel path against -j 1 (the stream) and against cksum at the seams
-# of its 1 MiB pieces (sizes k MiB - 1, k MiB, k MiB + 1), with 2, 3 and 64
-# threads (more than chunks), for every kind of CRC at once; a file shorter
-# than a piece; standard input redirected from a file, also from an offset;
+# of its 256 KiB pieces (sizes k pieces - 1, k pieces, k pieces + 1), with 2,
+# 3 and 64 threads (more than chunks), for every kind of CRC at once; a file
+# shorter than a piece (chunks of several pieces, beyond 1 GiB, are sparse.sh's); standard input redirected from a file, also from an offset;
 # FIFOs and /proc files (size 0 with contents) stay streaming; a file that
 # shrinks or grows while it is read is an error, not a CRC; peak memory with
 # 64 threads; the progress bar on a terminal.
@@ -18,8 +18,9 @@ mib=$((1 << 20))
 head -c $((6 * mib + 3)) /dev/urandom > pool
 crcs=(-a cksum -a crc16 -a crc24a -a CRC-32/BZIP2 -a gCRC11 -a gCRC6 -a CRC-8/AUTOSAR -p 0x1000000AF:0x12345678)
 
-sizes=($((mib - 1)) $((2 * mib - 1)))
-for k in 2 3 4 5 6; do sizes+=($((k * mib)) $((k * mib + 1)) $((k * mib - 1))); done
+piece=$((256 << 10))
+sizes=($((piece - 1)) $((piece)) $((2 * piece - 1)))
+for k in 2 3 4 5 7 9 16; do sizes+=($((k * piece)) $((k * piece + 1)) $((k * piece - 1))); done
 for n in "${sizes[@]}"; do
   head -c "$n" pool > f
   want=$("$tool" -j 1 "${crcs[@]}" f)

@@ -93,6 +93,14 @@ print(vekez4.__file__, vekez4.library_path(), hex(vekez4.crc(b"123456789", "crc3
   fail "the pip-installed module"
 [[ $out == "$tmp/venv/"*" $p/$LIBDIR/libvekez4.so.2026 0x376e6e7 True" ]] || fail "the pip-installed module: $out"
 
+# Without GoogleTest the tests switch off with a message; the library and the
+# tool are still configured.
+"$CMAKE" -S "$src" -B "$tmp/nogtest" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DVEK_BENCH=OFF \
+  -DCMAKE_C_COMPILER="$CC" >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "configuring without GoogleTest"; }
+grep -q "GoogleTest not found (Debian: libgtest-dev): the tests are not built" "$tmp/log" ||
+  fail "no message without GoogleTest: $(cat "$tmp/log")"
+[ ! -e "$tmp/nogtest/tests" ] || fail "tests configured without GoogleTest"
+
 # A project that adds the sources with add_subdirectory gets no tests or benchmarks.
 "$CMAKE" -S "$src/tests/package/subproject" -B "$tmp/subproject" -DVEKEZ4_SOURCE_DIR="$src" \
   -DCMAKE_C_COMPILER="$CC" >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "add_subdirectory project"; }

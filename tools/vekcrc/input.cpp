@@ -62,10 +62,11 @@ alignas(4096) uint8_t g_stream[kStreamChunk];
 
 #if defined(VEKCRC_PARALLEL)
 // Parallel path: each thread reads pieces of kPiece bytes (one pread, then
-// every CRC over it while it is in the second-level cache); a chunk is a whole
-// number of pieces.  kMaxThreads pieces bound the buffers at 48 MiB.
-constexpr std::size_t kPiece = 1 << 20;
-constexpr unsigned kMaxThreads = 48;
+// every CRC over it while it is in the second-level cache; 256 KiB measured
+// best of 256 KiB to 2 MiB with 15 threads on Zen 5); a chunk is a whole
+// number of pieces.  kMaxThreads pieces bound the buffers at 16 MiB.
+constexpr std::size_t kPiece = 256 << 10;
+constexpr unsigned kMaxThreads = 64;
 constexpr uint64_t kMaxChunks = 4096;
 #endif
 
