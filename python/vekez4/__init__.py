@@ -163,10 +163,22 @@ def crc_rows(rows, poly, init=None):
     if regs is None:  # no batch helper: the same loop here
         for r in range(n):
             out[r] = _generic(a[r].ctypes.data, length, spec.lib_poly, spec.rec, spec.init)
-    if spec.shift == 0 and spec.xorout == 0 and not spec.length_suffix:
+    if spec.length_suffix and length:
+        # Every row has the same length suffix S of k bytes: the register
+        # goes to reg x^(8k) + CRC_0(S) mod P, linear in reg, so one table
+        # of (x^i x^(8k)) mod P serves all rows, bit i at a time.
+        k = (length.bit_length() + 7) // 8
+        suffix = ctypes.create_string_buffer(length.to_bytes(k, "little"))
+        tail = _generic(ctypes.addressof(suffix), k, spec.lib_poly, spec.rec, 0)
+        shift_k = xpow8n(k, spec.lib_poly)
+        d = spec.lib_poly.bit_length() - 1
+        regs = np.full(n, tail, np.uint32)
+        for i in range(d):
+            regs ^= ((out >> np.uint32(i)) & np.uint32(1)) * np.uint32(_mulmod(1 << i, shift_k, spec.lib_poly))
+        out = regs
+    if spec.shift == 0 and spec.xorout == 0:
         return out
-    return np.fromiter((spec.value(int(v), length) for v in out), np.uint32, n) if spec.length_suffix else \
-        ((out >> spec.shift) ^ np.uint32(spec.xorout)).astype(np.uint32)
+    return (out >> np.uint32(spec.shift)) ^ np.uint32(spec.xorout)
 
 
 def _mulmod(a, b, poly):

@@ -4,12 +4,8 @@
 # and malformed lists, write errors and the progress bar.
 set -uo pipefail
 tool=$1 sample=$3
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-# run ARGS...: sets out, err and rc.
-run() { "$tool" "$@" >"$tmp/out" 2>"$tmp/err"; rc=$?; out=$(cat "$tmp/out"); err=$(cat "$tmp/err"); }
+# shellcheck source=tests/cli/common.sh
+source "$(dirname "$0")/common.sh"
 expect() {  # expect RC OUT: the last run's exit status and standard output
   [ "$rc" = "$1" ] && [ "$out" = "$2" ] || fail "$last: rc $rc (want $1), out '$out' (want '$2'), err '$err'"
 }

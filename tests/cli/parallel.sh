@@ -9,10 +9,8 @@
 # 64 threads; the progress bar on a terminal.
 set -uo pipefail
 tool=$1 sample=$3 preload=$4
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+# shellcheck source=tests/cli/common.sh
+source "$(dirname "$0")/common.sh"
 cd "$tmp"
 mib=$((1 << 20))
 head -c $((6 * mib + 3)) /dev/urandom > pool
@@ -61,7 +59,9 @@ out=$(VEKCRC_TEST_MODE=slow VEKCRC_TEST_FILE=x LD_PRELOAD=$preload "$tool" -j 3 
 
 # Peak memory stays bounded with many threads.
 head -c $((200 * mib)) /dev/zero > zeros
-if [ -x /usr/bin/time ]; then
+if [ -n "${VEKCRC_SANITIZED:-}" ] && [ "$VEKCRC_SANITIZED" != OFF ]; then
+  echo "peak RSS not compared: the sanitizers' shadow memory counts in it"
+elif [ -x /usr/bin/time ]; then
   /usr/bin/time -f %M -o rss "$tool" -j 64 "${crcs[@]}" zeros > /dev/null || fail "-j 64 on 200 MiB"
   [ "$(cat rss)" -lt 65536 ] || fail "peak RSS $(cat rss) KiB with -j 64"
 else

@@ -16,6 +16,11 @@
 static ssize_t (*real_pread)(int, void*, size_t, off_t);
 static int done;
 
+/* Resolved once, before the tool's threads exist. */
+__attribute__((constructor)) static void find_pread(void) {
+    real_pread = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+}
+
 static void act(void) {
     const char* mode = getenv("VEKCRC_TEST_MODE");
     const char* file = getenv("VEKCRC_TEST_FILE");
@@ -38,7 +43,6 @@ static void act(void) {
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t off) {
-    if (real_pread == NULL) real_pread = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
     act();
     return real_pread(fd, buf, n, off);
 }

@@ -7,11 +7,8 @@
 # names holding ") = "; every input closed after use.
 set -uo pipefail
 tool=$1 sample=$3
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-run() { "$tool" "$@" >"$tmp/out" 2>"$tmp/err"; rc=$?; out=$(cat "$tmp/out"); err=$(cat "$tmp/err"); }
+# shellcheck source=tests/cli/common.sh
+source "$(dirname "$0")/common.sh"
 cd "$tmp"
 
 # -a cksum prints what cksum prints, byte for byte.
