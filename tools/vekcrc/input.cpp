@@ -44,6 +44,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "vekez4_combine.h"
@@ -208,7 +209,19 @@ bool digest_parallel(int fd, uint64_t start, uint64_t size, const std::vector<Cr
     const auto n = static_cast<unsigned>(std::min<uint64_t>({threads, job.chunks, kMaxThreads}));
     std::vector<std::thread> pool;
     job.running = n;
-    for (unsigned t = 0; t < n; ++t) pool.emplace_back(work, std::ref(job));
+    for (unsigned t = 0; t < n; ++t) {
+        try {
+            pool.emplace_back(work, std::ref(job));
+        } catch (const std::system_error&) {  // out of threads: those running share the chunks
+            std::lock_guard<std::mutex> lock(job.mutex);
+            job.running -= n - t;
+            break;
+        }
+    }
+    if (pool.empty()) {  // not even one: this thread reads them all
+        job.running = 1;
+        work(job);
+    }
     {
         std::unique_lock<std::mutex> lock(job.mutex);
         while (!job.finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return job.running == 0; })) {
