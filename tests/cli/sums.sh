@@ -53,6 +53,15 @@ run -c old.lst
 [ "$rc" = 0 ] && [ "$(grep -c ': OK (' <<< "$out")" = 7 ] && grep -qx 's.txt: OK (CRC-32/MPEG-2)' <<< "$out" ||
   fail "-c on an old list: rc $rc, '$out' '$err'"
 
+# The lines of one file in a list of several CRCs are checked by one reading
+# of it: a FIFO, which can be read once, checks on all seven.
+mkfifo fifo
+"$tool" s.txt | sed 's/(s\.txt)/(fifo)/' > fifo.lst
+{ cat s.txt > fifo & } 2>/dev/null
+out=$(timeout 20 "$tool" -c fifo.lst 2>&1); rc=$?
+wait
+[ "$rc" = 0 ] && [ "$(grep -c '^fifo: OK (' <<< "$out")" = 7 ] || fail "seven CRCs of one FIFO: rc $rc, '$out'"
+
 # sha256sum's binary marker "CRC *FILE" is accepted and means the same.
 printf 'cde703 *s.txt\n' > bin.lst
 run -a crc24a -c bin.lst; [ "$rc" = 0 ] && [ "$out" = "s.txt: OK" ] || fail "binary marker: rc $rc, '$out' '$err'"

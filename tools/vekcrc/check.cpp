@@ -188,12 +188,47 @@ bool check_lists(const std::vector<std::string>& lists, const std::vector<Crc>& 
 
         std::size_t bad_lines = 0, good_lines = 0, unreadable = 0, mismatched = 0, matched = 0;
         std::string first_why;
+        // Consecutive lines of one file (a list of several CRCs) are checked
+        // by one reading of it, their results reported line by line.
+        std::vector<Line> run;
+        const auto check_run = [&] {
+            if (run.empty()) return;
+            std::vector<Crc> crcs;
+            for (const Line& l : run) crcs.push_back(l.crc);
+            Digest got;
+            bool missing = false;
+            const bool read = digest(run[0].file, crcs, opt.threads, got, err, missing, progress);
+            const std::string shown = escape(run[0].file, esc);
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                const Line& l = run[k];
+                const std::string suffix = name_crc ? " (" + l.crc.tag + ")" : "";
+                if (!read) {
+                    if (missing && opt.ignore_missing) continue;
+                    ++unreadable;
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "%s: %s: %s\n", kProg, shown.c_str(), err.c_str());
+                    if (!opt.status)
+                        std::printf("%s%s: FAILED open or read%s\n", esc ? "\\" : "", shown.c_str(), suffix.c_str());
+                    continue;
+                }
+                const bool match = got.values[k] == l.expected && (!l.has_length || got.length == l.length);
+                if (match)
+                    ++matched;
+                else
+                    ++mismatched;
+                if (!opt.status && (!match || !opt.quiet))
+                    std::printf("%s%s: %s%s\n", esc ? "\\" : "", shown.c_str(), match ? "OK" : "FAILED",
+                                suffix.c_str());
+            }
+            run.clear();
+        };
         for (std::size_t lineno = 1; lineno <= raw.size(); ++lineno) {
             const std::string& line = raw[lineno - 1];
             if (line.empty() || line[0] == '#') continue;
             Line l;
             std::string why;
             if (!parse_line(line, chosen, l, why)) {
+                check_run();  // messages in the order of the lines
                 ++bad_lines;
                 if (first_why.empty() && !why.empty()) first_why = "line " + std::to_string(lineno) + ": " + why;
                 if (opt.warn)
@@ -202,27 +237,10 @@ bool check_lists(const std::vector<std::string>& lists, const std::vector<Crc>& 
                 continue;
             }
             ++good_lines;
-            const std::string shown = escape(l.file, esc);
-            const std::string suffix = name_crc ? " (" + l.crc.tag + ")" : "";
-            Digest got;
-            bool missing = false;
-            if (!digest(l.file, std::vector<Crc>{l.crc}, opt.threads, got, err, missing, progress)) {
-                if (missing && opt.ignore_missing) continue;
-                ++unreadable;
-                std::fflush(stdout);
-                std::fprintf(stderr, "%s: %s: %s\n", kProg, shown.c_str(), err.c_str());
-                if (!opt.status)
-                    std::printf("%s%s: FAILED open or read%s\n", esc ? "\\" : "", shown.c_str(), suffix.c_str());
-                continue;
-            }
-            const bool match = got.values[0] == l.expected && (!l.has_length || got.length == l.length);
-            if (match)
-                ++matched;
-            else
-                ++mismatched;
-            if (!opt.status && (!match || !opt.quiet))
-                std::printf("%s%s: %s%s\n", esc ? "\\" : "", shown.c_str(), match ? "OK" : "FAILED", suffix.c_str());
+            if (!run.empty() && run[0].file != l.file) check_run();
+            run.push_back(std::move(l));
         }
+        check_run();
         if (good_lines == 0) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s: %s: no properly formatted CRC lines found%s%s%s\n", kProg, list_shown.c_str(),
