@@ -23,7 +23,8 @@ summary=()
 # Cases every Linux configuration has.
 linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_race
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
-             'Version\..*' 'AllTiers/GenericKernels\.MatchReferenceAtTheWindowSeams/.*'
+             'Version\..*' 'TierChoice\..*' 'Routing\..*'
+             'AllTiers/GenericKernels\.MatchReferenceAtTheWindowSeams/.*'
              'AllTiers/GenericKernels\.MatchReferenceAtEveryOffset/.*'
              'AllTiers/GenericKernels\.StayInsideAtAPagesFirstAndLastBytes/.*'
              'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*')
@@ -49,16 +50,17 @@ run() {
 
 # The g++ configuration alone runs the extremes, the Python module and the
 # installed package, beside the emulated models.
-gcc_cases=('Extremes\..*' python_module package_install vekcrc_catalogue vekcrc_options vekcrc_stream vekcrc_sparse)
+gcc_cases=('Extremes\..*' python_module package_install vekcrc_catalogue vekcrc_options vekcrc_stream vekcrc_sparse vekcrc_sums vekcrc_parallel
+           'Combine\..*' combine_header_c 'Catalogue\..*')
 run gcc g++ gcc "${linux_cases[*]} module_symbols ${gcc_cases[*]} ${emu_cases[*]}" "" \
   -DVEK_SANITIZE=OFF -DVEK_EMULATED_TESTS=ON -DVEK_BENCH=ON
 run clang clang++ clang "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=OFF -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
 run sanitize g++ gcc "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=address -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
-# module_symbols would count the ThreadSanitizer runtime's imports as foreign;
-# the other configurations check the module's surface.
-run tsan g++ gcc "${linux_cases[*]}" "-E ^module_symbols$" \
+# module_symbols checks the exports everywhere, the imports (no C++ runtime)
+# outside the sanitizer builds, whose runtimes bring their own.
+run tsan g++ gcc "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=thread -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
 start=$SECONDS
 echo "=== fuzz (clang: libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, ${VEK_FUZZ_SECONDS:-20} s a target)"

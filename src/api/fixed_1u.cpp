@@ -51,13 +51,13 @@ struct Plan {
 // folding; the second chooses the single carry-less reduction for windows of
 // up to 16 bytes.  A longer window is taken by the table-driven loop once
 // folding is declined.  The window kernel takes both sizes.
-inline uint32_t window_crc(const FixedCrc& m, const uint8_t* src, Plan plan) {
+inline uint32_t window_crc(int e, const uint8_t* src, Plan plan) {
     if (plan.n() >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window[m.member](src, plan.n(), plan.first_mask(), plan.last_mask());
+        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
     if (clmul && plan.n() < kFoldMinLen)
-        return kernels().window[m.member](src, plan.n(), plan.first_mask(), plan.last_mask());
-    return table_window(m.tables, m.width, src, plan.n(), plan.first_mask(), plan.last_mask());
+        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
+    return table_window(*kEntryTables[e], fixed_width(e), src, plan.n(), plan.first_mask(), plan.last_mask());
 }
 
 // Writes the CRC of width w shifted left by `shift` = min(offset, 40): byte 0
@@ -77,8 +77,8 @@ inline void write_field(uint8_t* dst, int w, int shift, uint32_t crc) {
     dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
 }
 
-inline vekStatus crc_1u(const FixedCrc& m, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
-                        int32_t dstBitOffset, int32_t bitLen) {
+inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
+                        int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
@@ -87,8 +87,8 @@ inline vekStatus crc_1u(const FixedCrc& m, const uint8_t* pSrc, int32_t srcBitOf
     const Plan plan{uint64_t{static_cast<uint32_t>(n)} | (uint64_t{first_byte_mask(srcBitOffset)} << 32) |
                     (uint64_t{last_byte_mask(k)} << 40) |
                     (uint64_t{static_cast<uint32_t>(dstBitOffset < 40 ? dstBitOffset : 40)} << 48)};
-    const uint32_t crc = window_crc(m, pSrc, plan);
-    write_field(pDst, m.width, plan.shift(), crc);
+    const uint32_t crc = window_crc(e, pSrc, plan);
+    write_field(pDst, fixed_width(e), plan.shift(), crc);
     return vekStatusOk;
 }
 

@@ -1,12 +1,10 @@
 // veksCRC_8u: argument checks, choice of constants and of kernel.
 //
 // The common call, a built-in polynomial, costs little more than its kernel:
-// the polynomial is found by one hashed probe instead of a chain of compares,
-// only what that path needs lives across the feature query, and the kernel
-// is reached by a tail jump.  Every other polynomial leaves for a path of its
+// the polynomial is found by builtin_entry's one hashed probe, only what that
+// path needs lives across the feature query, and the kernel is reached by a
+// tail jump.  Every other polynomial leaves for a path of its
 // own before the query, which it asks there at the same point of the checks.
-#include <cstddef>
-
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/gf2.h"
@@ -16,32 +14,6 @@
 
 namespace vek {
 namespace {
-
-// The built-in polynomials by a multiplicative hash: the top three bits of
-// poly * kHashMul are distinct for the seven of them, so one probe of an
-// eight-slot table either finds poly's entry or proves it is not built in.
-constexpr uint64_t kHashMul = 0x85DF5F9090D5365B;
-constexpr unsigned slot_of(uint64_t poly) { return static_cast<unsigned>((poly * kHashMul) >> 61); }
-
-struct Slot {
-    uint64_t poly;  // 0 (never a valid polynomial) where no entry hashes
-    int32_t entry;
-};
-struct SlotTable {
-    Slot s[8];
-};
-constexpr SlotTable make_slots() {
-    SlotTable t{};
-    for (int e = 0; e < kBuiltinCount; ++e) t.s[slot_of(crcOptPolyTable[e].poly)] = {crcOptPolyTable[e].poly, e};
-    return t;
-}
-constexpr SlotTable kSlots = make_slots();
-constexpr bool slots_distinct() {
-    for (int e = 0; e < kBuiltinCount; ++e)
-        if (kSlots.s[slot_of(crcOptPolyTable[e].poly)].entry != e) return false;
-    return true;
-}
-static_assert(slots_distinct(), "every built-in polynomial has a slot of its own");
 
 // A polynomial that is not built in and fails a check, or has no record: the
 // query, then the checks in their order.
@@ -91,21 +63,18 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
                                 uint32_t init, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
-    const Slot& slot = kSlots.s[slot_of(poly)];
-    if (slot.poly != poly) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
-    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
-    if (t == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
-    // Constants built in: the degree and pOptPoly are not read.  Across the
-    // query live only the source, the destination, the length with init, and
-    // the place of entry e's wide kernel in the table, its narrow one at a
-    // fixed distance.
-    const char* row = reinterpret_cast<const char*>(t) + offsetof(KernelTable, builtin) + sizeof(CrcFn) * slot.entry;
-    constexpr std::size_t kNarrow = offsetof(KernelTable, builtin_narrow) - offsetof(KernelTable, builtin);
+    const int e = builtin_entry(poly);
+    if (e < 0) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
+    if (g_kernels.load(std::memory_order_acquire) == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
+    // Constants built in: pOptPoly is not read.  Across the query live only
+    // the source, the destination, the length with init, and the entry; the
+    // table, published before, is loaded again after it.
     const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    CrcFn fn;
-    __builtin_memcpy(&fn, row + (wide ? 0 : kNarrow), sizeof fn);
-    return fn(pSrc, static_cast<uint32_t>(len_init), static_cast<int32_t>(len_init >> 32), 0, nullptr, pCRC);
+    const KernelTable& kt = *g_kernels.load(std::memory_order_acquire);
+    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, static_cast<uint32_t>(len_init),
+                                                         static_cast<int32_t>(len_init >> 32),
+                                                         kModuleBuiltins[e].width, nullptr, pCRC);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/host_tiers.h"
 
+#include "dispatch/tiers.h"
+
 namespace vektest {
 
 HostFeatures host_features() {
@@ -15,28 +17,28 @@ HostFeatures host_features() {
     f.vpclmul = __builtin_cpu_supports("vpclmulqdq") != 0;
     f.gfni = __builtin_cpu_supports("gfni") != 0;
     f.vbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+    f.amd = __builtin_cpu_is("amd") != 0;
     return f;
 }
 
-bool host_can_run(const std::string& tier) {
+uint32_t host_feature_bits() {
     const HostFeatures f = host_features();
-    const bool clmul = f.pclmul && f.sse41;
-    const bool avx512 = clmul && f.avx512 && f.avx2 && f.bmi2;
-    if (tier == "portable") return true;
-    if (tier == "pclmul_sse41") return clmul;
-    if (tier == "pclmul_avx512") return avx512;
-    if (tier == "vpclmul_avx2") return clmul && f.avx2 && f.bmi2 && f.vpclmul;
-    if (tier == "vpclmul_avx512") return avx512 && f.vpclmul && f.gfni;
-    if (tier == "vpclmul_zen_avx512") return avx512 && f.vpclmul && f.vbmi;
+    return (f.sse41 ? vek::kSse41 : 0u) | (f.pclmul ? vek::kPclmul : 0u) | (f.avx2 ? vek::kAvx2 : 0u) |
+           (f.bmi2 ? vek::kBmi2 : 0u) | (f.avx512 ? vek::kAvx512 : 0u) | (f.vpclmul ? vek::kVpclmul : 0u) |
+           (f.gfni ? vek::kGfni : 0u) | (f.vbmi ? vek::kVbmi : 0u) | (f.amd ? vek::kAmd : 0u);
+}
+
+// The vendor bit chooses among tiers and never decides whether one runs.
+bool host_can_run(const std::string& tier) {
+    for (const vek::Tier& t : vek::kTiers)
+        if (tier == t.name) return (t.needs & ~vek::kAmd & ~host_feature_bits()) == 0;
     return false;
 }
 
 std::string host_best_tier() {
-    __builtin_cpu_init();
-    const bool amd = __builtin_cpu_is("amd") != 0;
     std::string best;
-    for (const char* t : kTierNames)
-        if (host_can_run(t) && (amd || std::string(t) != "vpclmul_zen_avx512")) best = t;
+    for (const vek::Tier& t : vek::kTiers)
+        if ((t.needs & ~host_feature_bits()) == 0) best = t.name;
     return best;
 }
 
