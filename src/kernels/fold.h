@@ -457,6 +457,12 @@ struct Windows {
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+        // Up to 32 bytes one block and the partial step take fewer
+        // instructions than a 512-bit head and its merge, so more independent
+        // calls overlap (measured on Zen 5: 5-15 % more throughput; the head,
+        // with I off the loads' path, has the shorter chain when calls are
+        // chained through init).
+        if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
         if (n <= 256) {
             const int h = static_cast<int>(n);
             switch ((h + 63) >> 6) {
