@@ -107,9 +107,9 @@ uint32_t call_fixed(const uint8_t* p, int32_t n, uint32_t, const void*) {
 uint32_t call_window16(const uint8_t* p, int32_t n, uint32_t, const void*) {
     uint8_t field[4] = {};
     veksCRC16_1u(p, 3, field, 0, 8 * n - 3);
-    uint32_t crc;
-    std::memcpy(&crc, field, 4);
-    return crc;
+    // Read as the bytes were written: a wider load would wait for the byte
+    // stores to retire instead of taking their values.
+    return field[0] | (uint32_t{field[1]} << 8);
 }
 uint32_t call_window16_kernel(const uint8_t* p, int32_t n, uint32_t, const void*) {
     return g_table->window[0](p, n, 0xF8, 0x1F);
