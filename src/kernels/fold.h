@@ -5,7 +5,10 @@
 // Its parameters:
 //   Engine<S, A>  the vector type S (Simd128, Simd256, Simd512: 16, 32 or 64
 //                 bytes) and the number A of independent accumulators of the
-//                 main loop;
+//                 main loop, folding from the message's start;
+//   WindowEngine<S>  four 512-bit accumulators over 256-byte windows aligned
+//                 to the message's end (Windows below), S = Simd512 or
+//                 Simd512Reflected;
 //   C             where the constants come from: RecordConstants reads a
 //                 caller's vekCRCOptPoly, BuiltinConstants<P> has the record
 //                 of a built-in polynomial P folded into immediates;
@@ -30,7 +33,9 @@
 // first load and byte n-1 only by the last one, a vector when the steps end
 // exactly at n and the tail otherwise: those two loads are where MaskedEdges
 // applies a bit window's masks, so a window folds exactly like a message of
-// its length.
+// its length.  The end-aligned windows read the same bytes: the head's first
+// vector by one masked load that never reaches into another page than byte
+// 0's, every other vector whole, the last one ending at byte n-1.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
