@@ -63,7 +63,7 @@ enum {
  *                         (combine);
  *   opt                   vekez4's folding record of x^w + poly when refin is
  *                         false and w <= 32, else zero;
- *   table[k][b]           slicing by 8: byte b advanced by 8 (k + 1) bits
+ *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
  *                         (refin = 0: in the 64-bit frame, x^(63..0) from the
  *                         top; refin != 0: in the reflected w-bit register).
  * The layout is fixed (the constants' order included); a record is made for
@@ -81,7 +81,7 @@ typedef struct {
     uint64_t barrett[2];
     uint64_t x8n[64];
     vekCRCOptPoly opt;
-    uint64_t table[8][256];
+    uint64_t table[16][256];
 } vekaModel;
 
 /* A running CRC: the register after the bytes so far, for pModel. */

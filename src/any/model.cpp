@@ -6,9 +6,9 @@ namespace vek::any {
 
 namespace {
 
-// Slicing by 8.  table[0][b] is byte b shifted through the register, 8 bits;
-// table[k][b] = table[k-1][b] advanced by 8 more zero bits, so that eight
-// bytes XORed onto the register are eight independent lookups.
+// Slicing by 16.  table[0][b] is byte b shifted through the register, 8 bits;
+// table[k][b] = table[k-1][b] advanced by 8 more zero bits, so that 16
+// bytes are 16 independent lookups.
 void fill_tables(vekaModel& m) {
     const int w = m.width;
     if (!m.refin) {
@@ -19,7 +19,7 @@ void fill_tables(vekaModel& m) {
             for (int i = 0; i < 8; ++i) r = (r >> 63) ? (r << 1) ^ glow : r << 1;
             m.table[0][b] = r;
         }
-        for (int k = 1; k < 8; ++k)
+        for (int k = 1; k < 16; ++k)
             for (int b = 0; b < 256; ++b) {
                 const uint64_t t = m.table[k - 1][b];
                 m.table[k][b] = (t << 8) ^ m.table[0][t >> 56];
@@ -32,7 +32,7 @@ void fill_tables(vekaModel& m) {
             for (int i = 0; i < 8; ++i) r = (r & 1) ? (r >> 1) ^ rpoly : r >> 1;
             m.table[0][b] = r;
         }
-        for (int k = 1; k < 8; ++k)
+        for (int k = 1; k < 16; ++k)
             for (int b = 0; b < 256; ++b) {
                 const uint64_t t = m.table[k - 1][b];
                 m.table[k][b] = (t >> 8) ^ m.table[0][t & 0xFF];

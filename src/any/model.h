@@ -25,18 +25,23 @@ namespace vek::any {
 
 // The fast path a model takes (vekaModel::path).
 enum Path : uint8_t {
-    kPathTable = 0,   // slicing by 8 only
+    kPathTable = 0,   // slicing by 16 only
     kPathMsb32 = 1,   // refin = false, w <= 32: vekez4's folding engine, with `opt`
     kPathFold64 = 2,  // every other model: the 64-bit-frame folding kernel, when a tier has one
 };
 
 constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
 
-// v's low w bits in reverse order.
+// v's low w bits in reverse order (1 <= w <= 64): the 64-bit reversal by
+// swapping ever smaller halves, then shifted down to w bits.
 constexpr uint64_t reflect(uint64_t v, int w) {
-    uint64_t r = 0;
-    for (int i = 0; i < w; ++i) r |= ((v >> i) & 1) << (w - 1 - i);
-    return r;
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FF00FF00FFu) | ((v & 0x00FF00FF00FF00FFu) << 8);
+    v = ((v >> 16) & 0x0000FFFF0000FFFFu) | ((v & 0x0000FFFF0000FFFFu) << 16);
+    v = (v >> 32) | (v << 32);
+    return v >> (64 - w);
 }
 
 // x * a mod P for a < 2^w (the w-bit frame).
@@ -97,7 +102,7 @@ static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 &
                   offsetof(vekaModel, refout) == 29 && offsetof(vekaModel, path) == 30 &&
                   offsetof(vekaModel, fold) == 32 && offsetof(vekaModel, barrett) == 176 &&
                   offsetof(vekaModel, x8n) == 192 && offsetof(vekaModel, opt) == 704 &&
-                  offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 8 * 256 * 8 &&
+                  offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
                   alignof(vekaModel) == 8,
               "vekaModel layout");
 

@@ -11,10 +11,11 @@
 
 namespace vek::any {
 
-// Below this many bytes the table path is the faster one: slicing by 8 runs
-// at about 2.5 bytes a cycle with no set-up, where a fold pays a load, a
-// shuffle and a Barrett reduction (about 20 cycles) before its first byte.
-inline constexpr int64_t kFoldMinLen = 64;
+// Below this many bytes the table path is the faster one.  Measured on Zen 5
+// (512-bit tier), calls from the API: at 16 bytes slicing by 16 takes about
+// 23 cycles and the module's fold (a masked load, one multiply and a Barrett
+// step) about 25; at 64 bytes 58 against 37.
+inline constexpr int64_t kFoldMinLen = 17;
 
 // The module's kernels take int32_t lengths; longer runs go in pieces, each
 // piece's register the next one's init (for refin = false the register is the

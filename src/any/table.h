@@ -1,4 +1,4 @@
-// The table-driven path of every model: slicing by 8 over the record's
+// The table-driven path of every model: slicing by 16 over the record's
 // tables, then byte by byte; and single bits, for the edges of a bit window.
 // Plain x86-64 code; it serves every length on every tier and the short
 // messages of the folding paths.
@@ -17,8 +17,38 @@ inline uint64_t load_le64(const uint8_t* p) {
     std::memcpy(&v, p, 8);
     return v;
 }
+inline uint64_t load_be64(const uint8_t* p) { return __builtin_bswap64(load_le64(p)); }
 
-// The register after p[0..n-1] (n >= 0), from reg.
+// The compilers turn a tree of XORs into one chain of XORs with memory
+// operands, which puts every lookup on the loop's path (16 deep, where a tree
+// is 4).  An empty asm makes each partial sum opaque, so the tree stays.
+inline uint64_t opaque(uint64_t v) {
+    __asm__("" : "+r"(v));
+    return v;
+}
+
+// XOR of the lookups of the eight bytes of v in tables t[k0 + 7] (byte 7,
+// the most significant) down to t[k0] (byte 0), as a tree.
+inline uint64_t lookup8_be(const uint64_t (*t)[256], int k0, uint64_t v) {
+    const uint64_t a = t[k0 + 7][v >> 56] ^ t[k0 + 6][(v >> 48) & 0xFF];
+    const uint64_t b = t[k0 + 5][(v >> 40) & 0xFF] ^ t[k0 + 4][(v >> 32) & 0xFF];
+    const uint64_t c = t[k0 + 3][(v >> 24) & 0xFF] ^ t[k0 + 2][(v >> 16) & 0xFF];
+    const uint64_t d = t[k0 + 1][(v >> 8) & 0xFF] ^ t[k0][v & 0xFF];
+    return opaque(opaque(a) ^ opaque(b)) ^ opaque(opaque(c) ^ opaque(d));
+}
+
+// The same with byte 0 (the least significant) in table k0 + 7.
+inline uint64_t lookup8_le(const uint64_t (*t)[256], int k0, uint64_t v) {
+    const uint64_t a = t[k0 + 7][v & 0xFF] ^ t[k0 + 6][(v >> 8) & 0xFF];
+    const uint64_t b = t[k0 + 5][(v >> 16) & 0xFF] ^ t[k0 + 4][(v >> 24) & 0xFF];
+    const uint64_t c = t[k0 + 3][(v >> 32) & 0xFF] ^ t[k0 + 2][(v >> 40) & 0xFF];
+    const uint64_t d = t[k0 + 1][(v >> 48) & 0xFF] ^ t[k0][v >> 56];
+    return opaque(opaque(a) ^ opaque(b)) ^ opaque(opaque(c) ^ opaque(d));
+}
+
+// The register after p[0..n-1] (n >= 0), from reg: slicing by 16, then by 8,
+// then byte by byte.  The register meets only the first eight bytes of each
+// 16; the lookups of the other eight do not wait for it.
 inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
     const uint64_t (*t)[256] = m.table;
     if (!m.refin) {
@@ -26,20 +56,23 @@ inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, in
         // big-endian load lines eight bytes up with the register.
         const int s = 64 - m.width;
         uint64_t r = reg << s;
-        for (; n >= 8; n -= 8, p += 8) {
-            r ^= __builtin_bswap64(load_le64(p));
-            r = t[7][r >> 56] ^ t[6][(r >> 48) & 0xFF] ^ t[5][(r >> 40) & 0xFF] ^ t[4][(r >> 32) & 0xFF] ^
-                t[3][(r >> 24) & 0xFF] ^ t[2][(r >> 16) & 0xFF] ^ t[1][(r >> 8) & 0xFF] ^ t[0][r & 0xFF];
+        for (; n >= 16; n -= 16, p += 16)
+            r = lookup8_be(t, 8, load_be64(p) ^ r) ^ lookup8_be(t, 0, load_be64(p + 8));
+        if (n >= 8) {
+            r = lookup8_be(t, 0, load_be64(p) ^ r);
+            n -= 8;
+            p += 8;
         }
         for (; n > 0; --n) r = (r << 8) ^ t[0][(r >> 56) ^ *p++];
         return r >> s;
     }
     // Reflected: the first byte's bits are the register's low eight.
     uint64_t r = reg;
-    for (; n >= 8; n -= 8, p += 8) {
-        r ^= load_le64(p);
-        r = t[7][r & 0xFF] ^ t[6][(r >> 8) & 0xFF] ^ t[5][(r >> 16) & 0xFF] ^ t[4][(r >> 24) & 0xFF] ^
-            t[3][(r >> 32) & 0xFF] ^ t[2][(r >> 40) & 0xFF] ^ t[1][(r >> 48) & 0xFF] ^ t[0][r >> 56];
+    for (; n >= 16; n -= 16, p += 16) r = lookup8_le(t, 8, load_le64(p) ^ r) ^ lookup8_le(t, 0, load_le64(p + 8));
+    if (n >= 8) {
+        r = lookup8_le(t, 0, load_le64(p) ^ r);
+        n -= 8;
+        p += 8;
     }
     for (; n > 0; --n) r = (r >> 8) ^ t[0][(r ^ *p++) & 0xFF];
     return r;

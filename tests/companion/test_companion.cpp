@@ -250,12 +250,12 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
         }
         EXPECT_EQ(std::memcmp(&r.opt, &opt, sizeof opt), 0);
         // The tables: byte b through 8 (k + 1) bits of the reference register.
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < 16; ++k)
             for (int b = 0; b < 256; b += 17) {
                 Model z = m;
                 z.xorout = 0;
                 z.refout = m.refin;  // the register in the input's order
-                uint8_t msg[8] = {};
+                uint8_t msg[16] = {};
                 msg[0] = static_cast<uint8_t>(b);
                 // Register from zero after b then k zero bytes, in the table's frame.
                 z.init = 0;
