@@ -23,7 +23,9 @@ summary=()
 # Cases every Linux configuration has.
 linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_race
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
-             'Version\..*')
+             'Version\..*'
+             vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
+             'Tiers/CompanionTier\..*')
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
 
@@ -65,11 +67,12 @@ cmake --build build/fuzz -j "$jobs"
 ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --output-junit ctest-results.xml
 cat build/fuzz/runs/*/summary
 summary+=("$(bash scripts/expect-cases.sh fuzz build/fuzz/ctest-results.xml \
-  fuzz_fixed_8u fuzz_fixed_1u fuzz_generic_8u fuzz_gen_optpoly), $((SECONDS - start)) s")
+  fuzz_fixed_8u fuzz_fixed_1u fuzz_generic_8u fuzz_gen_optpoly fuzz_any), $((SECONDS - start)) s")
 start=$SECONDS
 bash scripts/test-windows.sh
 summary+=("$(bash scripts/expect-cases.sh windows build/windows/ctest-results.xml \
-  vekez4_tests windows_load_module windows_module_surface isa_separation windows_vector_stack), $((SECONDS - start)) s")
+  vekez4_tests windows_load_module windows_module_surface isa_separation windows_vector_stack \
+  vekany_tests vekany_dll_surface), $((SECONDS - start)) s")
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "=== all test configurations passed"
