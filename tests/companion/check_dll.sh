@@ -6,10 +6,16 @@ set -euo pipefail
 objdump=$1 dll=$2 def=$3
 fail=0
 export LC_ALL=C
-want=$(awk '/^ +veka/ {sub("@", "", $2); print $2, $1}' "$def" | sort)
-have=$("$objdump" -p "$dll" | awk '/^\[Ordinal\/Name Pointer\] Table/ {t=1; next} t && /^\t\[/ {gsub(/[\[\]]/, "", $1); print $1 + 1, $2} t && /^$/ {t=0}' | sort)
+# "name ordinal" lines, sorted: the .def file's, and the export table's (an
+# entry's index there plus the ordinal base).
+want=$(awk '$2 ~ /^@[0-9]+$/ {print $1, substr($2, 2)}' "$def" | sort)
+have=$("$objdump" -p "$dll" | awk '
+  /^Ordinal Base/ { base = $3 }
+  /^\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+  table && /^\t\[ *[0-9]+\] / { gsub(/[\[\]]/, " "); print $2, $1 + base; next }
+  table { table = 0 }' | sort)
 if [ "$want" != "$have" ]; then
-  echo "exports (ordinal name) differ from $def:"
+  echo "exports (name ordinal) differ from $def:"
   diff <(echo "$want") <(echo "$have") || true
   fail=1
 fi
