@@ -66,8 +66,8 @@ enum {
  *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
  *                         (refin = 0: in the 64-bit frame, x^(63..0) from the
  *                         top; refin != 0: in the reflected w-bit register).
- * The layout is fixed (the constants' order included); a record is made for
- * one model and is valid for it alone. */
+ * The layout is fixed (the constants' order included; 33 568 bytes, 8-byte
+ * aligned); a record is made for one model and is valid for it alone. */
 typedef struct {
     uint64_t poly;
     uint64_t init;

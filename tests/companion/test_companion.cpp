@@ -488,3 +488,39 @@ std::string tier_name(const testing::TestParamInfo<std::size_t>& info) { return 
 INSTANTIATE_TEST_SUITE_P(Tiers, CompanionTier, testing::Range<std::size_t>(0, vek::kTierCount), tier_name);
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+
+namespace {
+
+// Runs longer than the module kernels' int32_t lengths go in pieces of 2^30
+// bytes, each piece's register the next one's start: a message of 2^31 + 40
+// bytes (zero pages, a few bytes set around each piece's end) against the
+// combine of its parts, on the widest tier.
+TEST(CompanionExtremes, RunsLongerThanTheModulesLength) {
+    const std::size_t n = (std::size_t{1} << 31) + 40;
+    void* map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* p = static_cast<uint8_t*>(map);
+    for (std::size_t seam : {std::size_t{1} << 30, std::size_t{1} << 31})
+        for (std::size_t k = seam - 20; k < seam + 20; ++k) p[k] = static_cast<uint8_t>(k * 7 + 1);
+    for (const char* name : {"CRC-32/MPEG-2", "CRC-24/LTE-A", "gCRC6"}) {
+        SCOPED_TRACE(name);
+        vekaModel r;
+        ASSERT_EQ(vekaGenModelByName_8u(name, &r), vekStatusOk);
+        const std::size_t a = (std::size_t{1} << 30) - 7;  // parts that split neither seam's bytes alike
+        uint64_t whole = 0, ca = 0, cb = 0, cc = 0, ab = 0, abc = 0;
+        ASSERT_EQ(vekaCRC_8u(p, static_cast<int64_t>(n), &r, &whole), vekStatusOk);
+        ASSERT_EQ(vekaCRC_8u(p, static_cast<int64_t>(a), &r, &ca), vekStatusOk);
+        ASSERT_EQ(vekaCRC_8u(p + a, static_cast<int64_t>(a), &r, &cb), vekStatusOk);
+        ASSERT_EQ(vekaCRC_8u(p + 2 * a, static_cast<int64_t>(n - 2 * a), &r, &cc), vekStatusOk);
+        ASSERT_EQ(vekaCRCCombine(ca, cb, static_cast<int64_t>(a), &r, &ab), vekStatusOk);
+        ASSERT_EQ(vekaCRCCombine(ab, cc, static_cast<int64_t>(n - 2 * a), &r, &abc), vekStatusOk);
+        EXPECT_EQ(whole, abc);
+    }
+    munmap(map, n);
+}
+
+}  // namespace
+#endif
