@@ -15,6 +15,10 @@ add_library(vekany_objects OBJECT
   src/kernels/bitwise_kernel.cpp)
 target_include_directories(vekany_objects PUBLIC include src platform/vekcore)
 target_compile_definitions(vekany_objects PRIVATE VEKA_BUILDING_LIBRARY=1)
+# Nothing in the library throws: without exception tables clang's objects do
+# not reach for the C++ runtime's personality routine, so the library needs
+# only the C library (with --as-needed, which clang does not pass by itself).
+target_compile_options(vekany_objects PRIVATE -fno-exceptions)
 set_target_properties(vekany_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 set(VEKANY_ALL_OBJECTS $<TARGET_OBJECTS:vekany_objects>)
@@ -32,7 +36,8 @@ if(WIN32)
   set_target_properties(vekany PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib" VERSION 2026.0)
 else()
   target_link_options(vekany PRIVATE
-    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/any/vekany.map -Wl,--no-undefined -Wl,-z,defs)
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/src/any/vekany.map -Wl,--no-undefined -Wl,-z,defs
+    -Wl,--as-needed)
   set_target_properties(vekany PROPERTIES VERSION 2026.0.0.1 SOVERSION 2026
     LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/any/vekany.map
     INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
