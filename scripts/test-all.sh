@@ -25,7 +25,7 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
              'Version\..*'
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
-             'Tiers/CompanionTier\..*' 'CompanionExtremes\..*')
+             'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*')
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
 

@@ -14,6 +14,7 @@
 #include "any/model.h"
 #include "companion/reference.h"
 #include "dispatch/tiers.h"
+#include "platform/host_tiers.h"
 #include "support/guarded.h"
 #include "vekany.h"
 
@@ -481,6 +482,13 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
             ASSERT_EQ(crc_of(r, buf.data() + 1, static_cast<int64_t>(n)), vektest::ref_crc(m, buf.data() + 1, n))
                 << e.name << " " << n;
     }
+}
+
+// Left to itself the companion runs the most capable tier this processor
+// runs, by the compiler's own CPU checks.
+TEST(CompanionDispatch, ChoosesTheMostCapableTier) {
+    vek::any::any_reset_tier_for_testing();
+    EXPECT_EQ(vek::any::any_tier_name(), vektest::host_best_tier());
 }
 
 std::string tier_name(const testing::TestParamInfo<std::size_t>& info) { return vek::kTiers[info.param].name; }
