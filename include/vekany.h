@@ -52,11 +52,13 @@ enum {
  * by the caller; the rest are constants of the fast paths, each a remainder
  * modulo the generator (G = x^64 + poly * x^(64 - w), the polynomial
  * left-aligned to degree 64, for the 64-bit frame):
- *   fold[2j], fold[2j+1]  folding a 128-bit block forward by D_j bits, D_j =
- *                         128 (j + 1) for j = 0..7 and 2048 for j = 8:
+ *   fold[2j], fold[2j+1]  folding a 128-bit block H * x^64 + L forward by
+ *                         D_j bits, D_j = 128 (j + 1) for j = 0..7 and 2048
+ *                         for j = 8: the multipliers of H and of L,
  *                         x^(D+64) mod G and x^D mod G (refin: bit-reflected
  *                         over 64 bits, of x^(D+63) and x^(D-1), since a
- *                         product of reflected values is one place low);
+ *                         product of reflected values is one place low; H is
+ *                         then the block's low 64 bits);
  *   barrett[0], [1]       floor(x^128 / G) and G, each without its x^64 term
  *                         (refin: bit-reflected over 64 bits);
  *   x8n[k]                x^(8 * 2^k) mod P as a w-bit value, P = x^w + poly
@@ -64,8 +66,9 @@ enum {
  *   opt                   vekez4's folding record of x^w + poly when refin is
  *                         false and w <= 32, else zero;
  *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
- *                         (refin = 0: in the 64-bit frame, x^(63..0) from the
- *                         top; refin != 0: in the reflected w-bit register).
+ *                         (refin = 0: in the 64-bit frame, a register r as
+ *                         r * x^(64 - w); refin != 0: in the reflected w-bit
+ *                         register).
  * The layout is fixed (the constants' order included; 33 568 bytes, 8-byte
  * aligned); a record is made for one model and is valid for it alone. */
 typedef struct {
@@ -84,7 +87,8 @@ typedef struct {
     uint64_t table[16][256];
 } vekaModel;
 
-/* A running CRC: the register after the bytes so far, for pModel. */
+/* A running CRC: the model and its register after the bytes so far.  The
+ * model's record must outlive the state. */
 typedef struct {
     const vekaModel* model;
     uint64_t reg;
