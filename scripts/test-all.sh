@@ -28,6 +28,7 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*')
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
+for m in penryn haswell tigerlake_no_zmm; do emu_cases+=("emu_${m}_companion"); done
 
 # run NAME CXX CC "EXPECTED CASES..." "CTEST ARGS..." CMAKE-ARGS...
 run() {
