@@ -51,12 +51,14 @@ constexpr uint64_t mulx_mod(uint64_t a, uint64_t poly, int w) {
     return carry ? a ^ poly : a;
 }
 
-// a * b mod P, a, b < 2^w: Horner over a's bits from the top.
+// a * b mod P, a, b < 2^w: Horner over a's bits from the top, without
+// branches (it also joins the table path's lanes, on the data's path).
 constexpr uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t poly, int w) {
+    const uint64_t mask = width_mask(w);
     uint64_t r = 0;
     for (int i = w - 1; i >= 0; --i) {
-        r = mulx_mod(r, poly, w);
-        if ((a >> i) & 1) r ^= b;
+        r = ((r << 1) & mask) ^ (poly & (0 - ((r >> (w - 1)) & 1)));
+        r ^= b & (0 - ((a >> i) & 1));
     }
     return r;
 }

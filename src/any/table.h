@@ -46,18 +46,60 @@ inline uint64_t lookup8_le(const uint64_t (*t)[256], int k0, uint64_t v) {
     return opaque(opaque(a) ^ opaque(b)) ^ opaque(opaque(c) ^ opaque(d));
 }
 
-// The register after p[0..n-1] (n >= 0), from reg: slicing by 16, then by 8,
-// then byte by byte.  The register meets only the first eight bytes of each
-// 16; the lookups of the other eight do not wait for it.
+// One step of 16 bytes at p in each bit order's frame (refin = 0: the
+// register r * x^(64 - w); refin = 1: the reflected register).  The register
+// meets only the first eight bytes; the lookups of the other eight do not
+// wait for it.
+inline uint64_t step16_msb(const uint64_t (*t)[256], uint64_t r, const uint8_t* p) {
+    return lookup8_be(t, 8, load_be64(p) ^ r) ^ lookup8_be(t, 0, load_be64(p + 8));
+}
+inline uint64_t step16_refl(const uint64_t (*t)[256], uint64_t r, const uint8_t* p) {
+    return lookup8_le(t, 8, load_le64(p) ^ r) ^ lookup8_le(t, 0, load_le64(p + 8));
+}
+
+// Two lanes of kLane bytes: one chain of lookups per 16 bytes is latency
+// bound (about 14 cycles on Zen 5, where the lookups and XORs of one step
+// issue in about 8), so two independent chains run side by side, the second
+// from a zero register, and join as r(A || B) = r(A) * x^(8 kLane) + r0(B),
+// x^(8 kLane) = x8n[kLaneLog2] mod P.  The join (about 64 dependent steps)
+// costs about a tenth of a 2 x 2 KiB chunk.
+inline constexpr int kLaneLog2 = 11;
+inline constexpr int64_t kLane = int64_t{1} << kLaneLog2;
+
+template <bool Refin>
+inline uint64_t table_lanes(const vekaModel& m, uint64_t r, const uint8_t*& p, int64_t& n) {
+    const uint64_t (*t)[256] = m.table;
+    const int w = m.width, s = 64 - w;
+    for (; n >= 2 * kLane; n -= 2 * kLane, p += 2 * kLane) {
+        uint64_t a = r, b = 0;
+        for (int64_t i = 0; i < kLane; i += 16) {
+            if constexpr (Refin) {
+                a = step16_refl(t, a, p + i);
+                b = step16_refl(t, b, p + kLane + i);
+            } else {
+                a = step16_msb(t, a, p + i);
+                b = step16_msb(t, b, p + kLane + i);
+            }
+        }
+        // a carried over B's kLane bytes, in the catalogue's register.
+        if constexpr (Refin)
+            r = reflect(mul_mod(reflect(a, w), m.x8n[kLaneLog2], m.poly, w), w) ^ b;
+        else
+            r = (mul_mod(a >> s, m.x8n[kLaneLog2], m.poly, w) << s) ^ b;
+    }
+    return r;
+}
+
+// The register after p[0..n-1] (n >= 0), from reg: two lanes, then slicing
+// by 16, then by 8, then byte by byte.
 inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
     const uint64_t (*t)[256] = m.table;
     if (!m.refin) {
         // In the 64-bit frame the first byte's bits are the top eight: a
         // big-endian load lines eight bytes up with the register.
         const int s = 64 - m.width;
-        uint64_t r = reg << s;
-        for (; n >= 16; n -= 16, p += 16)
-            r = lookup8_be(t, 8, load_be64(p) ^ r) ^ lookup8_be(t, 0, load_be64(p + 8));
+        uint64_t r = table_lanes<false>(m, reg << s, p, n);
+        for (; n >= 16; n -= 16, p += 16) r = step16_msb(t, r, p);
         if (n >= 8) {
             r = lookup8_be(t, 0, load_be64(p) ^ r);
             n -= 8;
@@ -67,8 +109,8 @@ inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, in
         return r >> s;
     }
     // Reflected: the first byte's bits are the register's low eight.
-    uint64_t r = reg;
-    for (; n >= 16; n -= 16, p += 16) r = lookup8_le(t, 8, load_le64(p) ^ r) ^ lookup8_le(t, 0, load_le64(p + 8));
+    uint64_t r = table_lanes<true>(m, reg, p, n);
+    for (; n >= 16; n -= 16, p += 16) r = step16_refl(t, r, p);
     if (n >= 8) {
         r = lookup8_le(t, 0, load_le64(p) ^ r);
         n -= 8;
