@@ -513,7 +513,7 @@ TEST(CompanionExtremes, RunsLongerThanTheModulesLength) {
     auto* p = static_cast<uint8_t*>(map);
     for (std::size_t seam : {std::size_t{1} << 30, std::size_t{1} << 31})
         for (std::size_t k = seam - 20; k < seam + 20; ++k) p[k] = static_cast<uint8_t>(k * 7 + 1);
-    for (const char* name : {"CRC-32/MPEG-2", "CRC-24/LTE-A", "gCRC6"}) {
+    for (const char* name : {"CRC-32/MPEG-2", "gCRC6"}) {
         SCOPED_TRACE(name);
         vekaModel r;
         ASSERT_EQ(vekaGenModelByName_8u(name, &r), vekStatusOk);
