@@ -42,7 +42,7 @@ extern "C" {
 #endif
 
 enum {
-    vekStatusBadWidth = -250,      /* width outside 3..64 */
+    vekStatusBadWidth = -250,      /* width outside 3..64, or a record no generator made */
     vekStatusValueTooWide = -251,  /* poly, init or xorout has a bit at or above bit width */
     vekStatusUnknownName = -252    /* no catalogue model of that name */
 };

@@ -9,9 +9,14 @@
 namespace vek::any {
 namespace {
 
-// A record this library made has a width in range and a known path; anything
-// else is not read further (its shifts would be out of range).
-bool usable(const vekaModel* m) { return m->width >= 3 && m->width <= 64 && m->path <= kPathFold64; }
+// A record this library made has a width in range and the path its
+// parameters give; anything else is not read further (its shifts, and the
+// module kernel's for a width above 32, would be out of range).
+bool usable(const vekaModel* m) {
+    if (m->width < 3 || m->width > 64) return false;
+    const bool msb32 = m->refin == 0 && m->width <= 32;
+    return m->path == (msb32 ? kPathMsb32 : kPathFold64);
+}
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

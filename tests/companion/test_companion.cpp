@@ -189,6 +189,14 @@ TEST(CompanionArguments, StatusesAndNothingWrittenOnError) {
     // A record no generator made is refused, not read.
     vekaModel junk = untouched;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &junk, &out), vekStatusBadWidth);
+    // A width above 32 with the path of the module's kernels (whose
+    // left-aligned shift would be negative), or a path another model takes.
+    vekaModel wide = make(Model{40, 0x4820009, 0, false, false, 0});
+    wide.path = vek::any::kPathMsb32;
+    EXPECT_EQ(vekaCRC_8u(&byte, 1, &wide, &out), vekStatusBadWidth);
+    vekaModel narrow = make(Model{16, 0x1021, 0, false, false, 0});
+    narrow.path = vek::any::kPathFold64;
+    EXPECT_EQ(vekaCRC_8u(&byte, 1, &narrow, &out), vekStatusBadWidth);
     vekaState s{};
     EXPECT_EQ(vekaCRCStart(&junk, &s), vekStatusBadWidth);
     EXPECT_EQ(vekaCRCUpdate_8u(&byte, 1, &s), vekStatusNullPointer);  // never started
