@@ -13,7 +13,7 @@ namespace {
 // not is the portable tier, whose record kernel is bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{{kTiers[I].table, (kTiers[I].needs & kPclmul) != 0, nullptr}...}};
+    return {{{kTiers[I].table, (kTiers[I].needs & kPclmul) != 0, nullptr, nullptr}...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 

@@ -8,9 +8,10 @@
 //           record of P.  Its left-aligned arithmetic (P' = P * x^(32 - w))
 //           holds for every w from 1 to 32, not only 8, 16, 24 and 32.
 //   fold64  every other model (refin = true, or w = 33..64): a kernel of the
-//           signature Fold64Fn reading the record's fold[] and barrett[]
-//           constants.  No tier has one yet; until then such models take
-//           the table path on every tier.
+//           signature Fold64Fn per bit order, reading the record's fold[] and
+//           barrett[] constants.  No tier has one yet (make_any_kernels in
+//           dispatch.cpp leaves both null); until then such models take the
+//           table path on every tier.
 #ifndef VEK_ANY_DISPATCH_H
 #define VEK_ANY_DISPATCH_H
 
@@ -24,15 +25,19 @@
 
 namespace vek::any {
 
-// The folding kernel of the 64-bit frame: the register (model.h's
-// convention, right-aligned in the model's input bit order) after
-// pSrc[0..len-1], len >= 1, from reg; reads exactly those bytes.
-using Fold64Fn = uint64_t (*)(uint64_t reg, const uint8_t* pSrc, int64_t len, const vekaModel* pModel);
+// The folding kernel of the 64-bit frame, one per bit order: the register
+// (model.h's convention: right-aligned, in the model's input bit order) after
+// p[0..n-1], n >= 17, from reg, for a model of `width` bits whose constants
+// are k[0..19] = vekaModel::fold[0..17], barrett[0..1] (contiguous in the
+// record); reads exactly those bytes.  It needs no other field of the record,
+// so the folding body need not know the companion's types.
+using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k);
 
 struct AnyKernels {
     const KernelTable* base;  // the module's kernels of the same tier
     bool msb32;               // base->crc folds (the portable tier's is bit-serial)
-    Fold64Fn fold64;          // null: none on this tier
+    Fold64Fn fold64_msb;      // refin = false, w = 33..64; null: none on this tier
+    Fold64Fn fold64_refl;     // refin = true, any width; null: none on this tier
 };
 
 extern std::atomic<const AnyKernels*> g_any_kernels;

@@ -102,7 +102,8 @@ uint64_t finish(const vekaModel& m, uint64_t reg);
 static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 && offsetof(vekaModel, xorout) == 16 &&
                   offsetof(vekaModel, width) == 24 && offsetof(vekaModel, refin) == 28 &&
                   offsetof(vekaModel, refout) == 29 && offsetof(vekaModel, path) == 30 &&
-                  offsetof(vekaModel, fold) == 32 && offsetof(vekaModel, barrett) == 176 &&
+                  offsetof(vekaModel, fold) == 32 &&
+                  offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
                   offsetof(vekaModel, x8n) == 192 && offsetof(vekaModel, opt) == 704 &&
                   offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
                   alignof(vekaModel) == 8,
