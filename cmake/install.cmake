@@ -3,12 +3,13 @@
 # the targets vekez4, vekcore and vekcrc exist.
 #
 # Layout under the prefix (GNUInstallDirs):
-#   include/vekez4.h
+#   include/vekez4.h, include/vekez4_combine.h
 #   LIBDIR/libvekez4.so.*, LIBDIR/libvekcore.so.*     (Windows: bin/*.dll, lib/*.lib)
 #   bin/vekcrc, share/man/man1/vekcrc.1
 #   LIBDIR/cmake/vekez4/       find_package(vekez4 CONFIG), target vekez4::vekez4
 #   LIBDIR/pkgconfig/vekez4.pc
-#   VEK_INSTALL_PYTHONDIR/vekez4/   the Python module
+#   VEK_INSTALL_PYTHONDIR/vekez4/   the Python module (by default where Debian's
+#                                   Python finds it for /usr and /usr/local)
 # Every installed reference is relative (to $ORIGIN, to the package file or to
 # the Python package), so the tree may be installed under any prefix and moved.
 include(GNUInstallDirs)
@@ -16,9 +17,24 @@ include(CMakePackageConfigHelpers)
 
 set(VEK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vekez4
   CACHE STRING "Where the CMake package goes, relative to the prefix")
-# Debian's layout: with the prefix /usr the module lands on the system path.
-set(VEK_INSTALL_PYTHONDIR lib/python3/dist-packages
-  CACHE STRING "Where the Python package vekez4 goes, relative to the prefix")
+# Where the Python package goes.  Empty (the default) chooses at install time,
+# from the prefix given then, the directory Debian's Python reads: for /usr
+# lib/python3/dist-packages, for /usr/local lib/python3.X/dist-packages (X of
+# VEK_PYTHON), for any other prefix lib/python3/dist-packages, which then goes
+# on PYTHONPATH.  The two forms have the same depth, so the package's relative
+# path to the library holds for either.
+get_property(vek_help CACHE VEK_INSTALL_PYTHONDIR PROPERTY HELPSTRING)
+if(vek_help STREQUAL "Where the Python package vekez4 goes, relative to the prefix")
+  unset(VEK_INSTALL_PYTHONDIR CACHE)  # the fixed default of earlier versions, not a user's choice
+endif()
+set(VEK_INSTALL_PYTHONDIR "" CACHE STRING
+  "Where the Python package vekez4 goes, relative to the prefix (empty: as Debian's Python reads it)")
+set(VEK_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with pytest and NumPy (Debian: python3-pytest, python3-numpy)")
+set(vek_python_minor "")
+if(EXISTS "${VEK_PYTHON}")
+  execute_process(COMMAND ${VEK_PYTHON} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+    OUTPUT_VARIABLE vek_python_minor OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 if(WIN32)
   set(vek_runtime_libdir ${CMAKE_INSTALL_BINDIR})  # DLLs sit beside the programs
 else()
@@ -78,7 +94,8 @@ install(TARGETS vekez4 vekcore EXPORT vekez4Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/vekez4.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/vekez4.h ${PROJECT_SOURCE_DIR}/include/vekez4_combine.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS vekcrc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/vekcrc/vekcrc.1)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/vekcrc/vekcrc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -112,13 +129,39 @@ endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vekez4.pc.in ${PROJECT_BINARY_DIR}/vekez4.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vekez4.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Python: the package's sources and a generated _install.py that names the
-# library's directory relative to the package.
-vek_relative_path(vek_py_to_lib ${VEK_INSTALL_PYTHONDIR}/vekez4 ${vek_runtime_libdir})
+# Python: the package's sources, its table of names, the batch helper and a
+# generated _install.py that names the library's directory relative to the
+# package.
+if(VEK_INSTALL_PYTHONDIR STREQUAL "")
+  set(vek_py_reference lib/python3/dist-packages)
+else()
+  set(vek_py_reference ${VEK_INSTALL_PYTHONDIR})
+endif()
+vek_relative_path(vek_py_to_lib ${vek_py_reference}/vekez4 ${vek_runtime_libdir})
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/python/_install.py CONTENT
 "# Generated at build time: where the installed library lies, relative to this package.
 LIBDIR = \"${vek_py_to_lib}\"
 ")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/vekez4/ DESTINATION ${VEK_INSTALL_PYTHONDIR}/vekez4
-  FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-install(FILES ${PROJECT_BINARY_DIR}/python/_install.py DESTINATION ${VEK_INSTALL_PYTHONDIR}/vekez4)
+file(GLOB vek_py_files ${PROJECT_SOURCE_DIR}/python/vekez4/*.py)
+list(APPEND vek_py_files ${PROJECT_SOURCE_DIR}/python/vekez4/catalogue.def ${PROJECT_BINARY_DIR}/python/_install.py)
+if(TARGET vekez4batch)
+  set(vek_py_batch "$<TARGET_FILE:vekez4batch>")
+else()
+  set(vek_py_batch "")
+endif()
+install(CODE "
+  set(vek_pydir \"${VEK_INSTALL_PYTHONDIR}\")
+  if(vek_pydir STREQUAL \"\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\" AND NOT \"${vek_python_minor}\" STREQUAL \"\")
+      set(vek_pydir lib/python${vek_python_minor}/dist-packages)
+    else()
+      set(vek_pydir lib/python3/dist-packages)
+    endif()
+  endif()
+  if(IS_ABSOLUTE \"\${vek_pydir}\")
+    set(vek_pydest \"\${vek_pydir}/vekez4\")
+  else()
+    set(vek_pydest \"\${CMAKE_INSTALL_PREFIX}/\${vek_pydir}/vekez4\")
+  endif()
+  file(INSTALL DESTINATION \"\${vek_pydest}\" TYPE FILE FILES ${vek_py_files} ${vek_py_batch})
+")

@@ -7,7 +7,7 @@
 # to run the tests, and GoogleTest's sources, which the cross build compiles.
 set -euo pipefail
 pkgs=(cmake make g++ clang libclang-rt-14-dev binutils libgtest-dev libgmock-dev libbenchmark-dev libdeflate-dev
-      pkgconf python3-pytest python3-numpy)
+      pkgconf python3-pytest python3-numpy python3-venv python3-pip python3-setuptools python3-wheel time)
 if [ "${1:-}" = --windows ]; then
   pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)
 fi

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DVEK_TESTS=OFF -DVEK_BENCH=OFF >/dev/null
-cmake --build build/sample -j "$(nproc)" --target vekcrc
+cmake --build build/sample -j "$(nproc)" --target vekcrc vekez4batch
 build/sample/vekcrc samples/check.txt

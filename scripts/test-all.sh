@@ -50,7 +50,8 @@ run() {
 
 # The g++ configuration alone runs the extremes, the Python module and the
 # installed package, beside the emulated models.
-gcc_cases=('Extremes\..*' python_module package_install vekcrc_catalogue vekcrc_options vekcrc_stream vekcrc_sparse)
+gcc_cases=('Extremes\..*' python_module package_install vekcrc_catalogue vekcrc_options vekcrc_stream vekcrc_sparse vekcrc_sums vekcrc_parallel
+           'Combine\..*' combine_header_c 'Catalogue\..*')
 run gcc g++ gcc "${linux_cases[*]} module_symbols ${gcc_cases[*]} ${emu_cases[*]}" "" \
   -DVEK_SANITIZE=OFF -DVEK_EMULATED_TESTS=ON -DVEK_BENCH=ON
 run clang clang++ clang "${linux_cases[*]} module_symbols" "" \

@@ -6,12 +6,12 @@ set -euo pipefail
 tool=$1 sample=$2
 out=$("$tool" "$sample")
 expected="CRC16 ($sample) = 9867
-CRC24A ($sample) = cde703
-CRC24B ($sample) = 23ef52
+CRC-24/LTE-A ($sample) = cde703
+CRC-24/LTE-B ($sample) = 23ef52
 CRC24C ($sample) = f48279
-CRC32 ($sample) = 0376e6e7
-CRC16-CCITT ($sample) = 29b1
-T10DIF ($sample) = d0db"
+CRC-32/MPEG-2 ($sample) = 0376e6e7
+CRC-16/IBM-3740 ($sample) = 29b1
+CRC-16/T10-DIF ($sample) = d0db"
 [ "$out" = "$expected" ] || { echo "got:"; echo "$out"; exit 1; }
 [ "$("$tool" -a crc24a < "$sample")" = "cde703  -" ] || { echo "stdin form wrong"; exit 1; }
 [ "$("$tool" -p 0x1000000AF "$sample")" = "bd0be338  $sample" ] || { echo "-p form wrong"; exit 1; }

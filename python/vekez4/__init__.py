@@ -13,22 +13,30 @@ C (row-major) order, read in place when C-contiguous, copied otherwise.  Empty
 data is accepted (the C functions reject it): its CRC is the initial value.
 
 The fixed CRCs: crc16 (0x11023; TS 38.212's gCRC16 is 0x11021: use
-crc(data, 0x11021) or the bit-array form), crc24a, crc24b, crc24c (gCRC24A/B/C).
+crc(data, "gCRC16") or the bit-array form), crc24a, crc24b, crc24c (gCRC24A/B/C).
+Every name of vekcrc's catalogue (CATALOGUE; "CRC-32/BZIP2", "crc24a",
+"gCRC24A", "CRC-24/LTE-A", "cksum" ..., in any case) works where a CRC is
+asked for: crc(), CRC(), crc_rows() and the bit-array functions.  combine()
+and CRC.combine join CRCs of pieces computed apart; crc_rows() and the
+bit-array functions take one block per row of a 2-D array in one call.
 Errors raise the class named after the library's status (VekStatusBadPolyDegree
-...), all subclasses of VekError, itself a ValueError.
+...), all subclasses of VekError, itself a ValueError, with a message that
+says what is wrong.
 """
 
 import collections
 import ctypes
 import functools
 
-from . import _native
+from . import _catalogue, _native
+from ._catalogue import CATALOGUE, Params, lookup  # noqa: F401
 from ._native import (VekException, VekError, VekStatusPolyMismatch, VekStatusBadLength,  # noqa: F401
                       VekStatusNullPointer, VekStatusBadBitOffset, VekStatusBadPolyDegree,
                       VekStatusNoOptPolyWarning, load_library, library_path)
 
 __all__ = [
-    "crc16", "crc24a", "crc24b", "crc24c", "crc", "CRC", "FIXED",
+    "crc16", "crc24a", "crc24b", "crc24c", "crc", "crc_rows", "CRC", "FIXED", "CATALOGUE", "Params", "lookup",
+    "combine", "xpow8n",
     "crc16_bits", "crc24a_bits", "crc24b_bits", "crc24c_bits",
     "parity_bits", "attach_crc", "check_crc", "TS38212", "version",
     "load_library", "library_path",
@@ -62,7 +70,40 @@ def _uint(value, bits, what):
 
 def _degree(poly):
     _uint(poly, 64, "poly")
+    why = _catalogue.poly_error(poly)
+    if why is not None:
+        raise VekStatusBadPolyDegree(why)
     return poly.bit_length() - 1
+
+
+class _Spec:
+    """A CRC to compute: a catalogue name, or a polynomial of degree 8, 16, 24
+    or 32 with a preset.  The library runs lib_poly = poly x^shift; its
+    register is the CRC's shifted left by shift."""
+
+    __slots__ = ("name", "poly", "width", "shift", "lib_poly", "init", "xorout", "length_suffix", "rec")
+
+    def __init__(self, crc, init=None):
+        if isinstance(crc, str):
+            p = lookup(crc)
+            self.name, self.poly, self.width = p.name, p.poly, p.width
+            self.xorout, self.length_suffix = p.xorout, p.length_suffix
+            preset = p.init if init is None else _uint(init, 32, "init")
+        else:
+            self.width = _degree(crc)
+            self.name, self.poly, self.xorout, self.length_suffix = None, crc, 0, False
+            preset = 0 if init is None else _uint(init, 32, "init")
+        self.shift = (-self.width) % 8
+        self.lib_poly = self.poly << self.shift
+        self.init = (preset & ((1 << self.width) - 1)) << self.shift
+        self.rec = _record(self.lib_poly)
+
+    def value(self, reg, length):
+        """The CRC's value from the library register after `length` bytes."""
+        if self.length_suffix and length:
+            suffix = ctypes.create_string_buffer(length.to_bytes((length.bit_length() + 7) // 8, "little"))
+            reg = _generic(ctypes.addressof(suffix), len(suffix) - 1, self.lib_poly, self.rec, reg)
+        return (reg >> self.shift) ^ self.xorout
 
 
 @functools.lru_cache(maxsize=256)
@@ -91,15 +132,101 @@ def _generic(address, nbytes, poly, rec, init):
     return crc
 
 
-def crc(data, poly, init=0):
-    """Generic CRC of data for poly (degree 8, 16, 24 or 32, leading term
-    included), the register preset to init; bits of init at or above the degree
-    are ignored.  Constant records are prepared once per polynomial."""
-    d = _degree(poly)
-    _uint(init, 32, "init")
-    rec = _record(poly)  # also rejects a bad degree, empty data or not
+def crc(data, poly, init=None):
+    """The CRC of data.  poly is a polynomial of degree 8, 16, 24 or 32 with
+    its leading term, the register preset to init (default 0; bits at or
+    above the degree are ignored), no final XOR; or a catalogue name (any
+    case), whose preset (unless init is given), final XOR, width and length
+    suffix apply.  Constant records are prepared once per polynomial."""
+    spec = _Spec(poly, init)
     with _native.Buffer(data) as b:
-        return _generic(b.address, b.nbytes, poly, rec, init) & ((1 << d) - 1)
+        return spec.value(_generic(b.address, b.nbytes, spec.lib_poly, spec.rec, spec.init), b.nbytes)
+
+
+def crc_rows(rows, poly, init=None):
+    """The CRC of each row of a 2-D array (or of anything that NumPy makes
+    one of; rows of bytes: uint8, or any dtype, whose bytes count), in one
+    call: a uint32 NumPy array with one value per row.  poly and init as for
+    crc().  An array of 0 rows gives an empty array; rows of 0 bytes give the
+    CRC of empty data."""
+    import numpy as np
+    spec = _Spec(poly, init)
+    a = np.asarray(rows)
+    if a.ndim != 2:
+        raise ValueError("rows must be a 2-D array (one message per row), not %d-D" % a.ndim)
+    n, length = a.shape[0], a.shape[1] * a.dtype.itemsize
+    a = np.ascontiguousarray(a).view(np.uint8).reshape(n, length)
+    out = np.empty(n, np.uint32)
+    if n == 0:
+        return out
+    regs = _native.batch_rows(a, length, spec.lib_poly, spec.rec, spec.init, out)
+    if regs is None:  # no batch helper: the same loop here
+        for r in range(n):
+            out[r] = _generic(a[r].ctypes.data, length, spec.lib_poly, spec.rec, spec.init)
+    if spec.length_suffix and length:
+        # Every row has the same length suffix S of k bytes: the register
+        # goes to reg x^(8k) + CRC_0(S) mod P, linear in reg, so one table
+        # of (x^i x^(8k)) mod P serves all rows, bit i at a time.
+        k = (length.bit_length() + 7) // 8
+        suffix = ctypes.create_string_buffer(length.to_bytes(k, "little"))
+        tail = _generic(ctypes.addressof(suffix), k, spec.lib_poly, spec.rec, 0)
+        shift_k = xpow8n(k, spec.lib_poly)
+        d = spec.lib_poly.bit_length() - 1
+        regs = np.full(n, tail, np.uint32)
+        for i in range(d):
+            regs ^= ((out >> np.uint32(i)) & np.uint32(1)) * np.uint32(_mulmod(1 << i, shift_k, spec.lib_poly))
+        out = regs
+    if spec.shift == 0 and spec.xorout == 0:
+        return out
+    return (out >> np.uint32(spec.shift)) ^ np.uint32(spec.xorout)
+
+
+def _mulmod(a, b, poly):
+    """a * b mod poly over GF(2), a below 2^degree: shift and add, reducing a after each doubling."""
+    d = poly.bit_length() - 1
+    prod = 0
+    while b:
+        if b & 1:
+            prod ^= a
+        b >>= 1
+        a <<= 1
+        if (a >> d) & 1:
+            a ^= poly
+    return prod
+
+
+def xpow8n(n, poly):
+    """x^(8n) mod poly (degree 1 to 32, leading term included), by square and multiply."""
+    _uint(n, 64, "n")
+    _uint(poly, 64, "poly")
+    d = poly.bit_length() - 1
+    if not 1 <= d <= 32:
+        raise ValueError("poly must have degree 1 to 32, not %d" % d)
+    base = 2 if d > 1 else poly & 1  # x mod poly
+    for _ in range(3):
+        base = _mulmod(base, base, poly)  # x^2, x^4, x^8
+    result = 1
+    while n:
+        if n & 1:
+            result = _mulmod(result, base, poly)
+        base = _mulmod(base, base, poly)
+        n >>= 1
+    return result
+
+
+def combine(crc_a, crc_b, len_b, poly, init=0):
+    """The CRC of A followed by B from crc_a = CRC(A), crc_b = CRC(B) and the
+    length of B in bytes, both computed with the register preset init:
+    (crc_a + init) x^(8 len_b) + crc_b mod poly, the preset applied once
+    (vekez4_combine.h says why).  Registers, without a final XOR: for a named
+    CRC use CRC.combine, which handles its preset, XOR and width."""
+    d = poly.bit_length() - 1
+    if not 1 <= d <= 32:
+        raise ValueError("poly must have degree 1 to 32, not %d" % d)
+    mask = (1 << d) - 1
+    for v, what in ((crc_a, "crc_a"), (crc_b, "crc_b"), (init, "init")):
+        _uint(v, 32, what)
+    return _mulmod((crc_a ^ init) & mask, xpow8n(len_b, poly), poly) ^ (crc_b & mask)
 
 
 def _fixed(name, data):
@@ -136,46 +263,74 @@ def crc24c(data):
 
 
 class CRC:
-    """A CRC over data given in pieces: CRC("crc24a") or CRC(poly, init=0).
+    """A CRC over data given in pieces: CRC("CRC-32/BZIP2"), CRC("crc24a") or
+    CRC(poly, init=0).
 
     update(piece) continues the CRC (empty pieces are fine); value is the CRC
-    of everything so far, equal to the one-call result over the concatenation.
-    A fixed name means its polynomial with zero init (or the given init).
+    of everything so far, equal to the one-call result over the
+    concatenation, final XOR (and cksum's length) included; length counts the
+    bytes.  A name brings its preset (unless init is given), final XOR and
+    width.  a.combine(b) appends, in place, what b has seen to a, without the
+    data: pieces may be computed apart (other threads, other machines) and
+    joined in order.
     """
 
-    __slots__ = ("poly", "degree", "_rec", "_value")
+    __slots__ = ("_spec", "_reg", "length")
 
-    def __init__(self, poly, init=0):
-        if isinstance(poly, str):
-            if poly not in FIXED:
-                raise ValueError("unknown CRC name %r (known: %s)" % (poly, ", ".join(FIXED)))
-            poly = FIXED[poly][0]
-        self.degree = _degree(poly)
-        _uint(init, 32, "init")
-        self._rec = _record(poly)
-        self.poly = poly
-        self._value = init & ((1 << self.degree) - 1)
+    def __init__(self, poly, init=None):
+        self._spec = _Spec(poly, init)
+        self._reg = self._spec.init
+        self.length = 0
+
+    @property
+    def poly(self):
+        return self._spec.poly
+
+    @property
+    def degree(self):
+        return self._spec.width
+
+    @property
+    def name(self):
+        return self._spec.name
 
     def update(self, data):
         with _native.Buffer(data) as b:
-            self._value = _generic(b.address, b.nbytes, self.poly, self._rec, self._value)
+            s = self._spec
+            self._reg = _generic(b.address, b.nbytes, s.lib_poly, s.rec, self._reg)
+            self.length += b.nbytes
+        return self
+
+    def combine(self, other):
+        """Continues this CRC as if other's data had followed (other: a CRC of
+        the same polynomial and preset); returns self."""
+        if not isinstance(other, CRC):
+            raise TypeError("combine takes a vekez4.CRC, not %r" % (other,))
+        s, t = self._spec, other._spec
+        if (s.lib_poly, s.init) != (t.lib_poly, t.init):
+            raise ValueError("combine needs CRCs of one polynomial and preset: 0x%x/0x%x and 0x%x/0x%x"
+                             % (s.poly, s.init >> s.shift, t.poly, t.init >> t.shift))
+        self._reg = combine(self._reg, other._reg, other.length, s.lib_poly, s.init)
+        self.length += other.length
         return self
 
     @property
     def value(self):
-        return self._value
+        return self._spec.value(self._reg, self.length)
 
     def digest(self):
-        """The CRC as degree/8 bytes, most significant first (as appended to a message)."""
-        return self._value.to_bytes(self.degree // 8, "big")
+        """The CRC as ceil(width/8) bytes, most significant first (as appended to a message)."""
+        return self.value.to_bytes((self._spec.width + 7) // 8, "big")
 
     def copy(self):
         other = CRC.__new__(CRC)
-        other.poly, other.degree, other._rec, other._value = self.poly, self.degree, self._rec, self._value
+        other._spec, other._reg, other.length = self._spec, self._reg, self.length
         return other
 
     def __repr__(self):
-        return "vekez4.CRC(0x%x, value=0x%0*x)" % (self.poly, self.degree // 4, self._value)
+        s = self._spec
+        what = repr(s.name) if s.name else "0x%x" % s.poly
+        return "vekez4.CRC(%s, value=0x%0*x)" % (what, (s.width + 3) // 4, self.value)
 
 
 # ---------------------------------------------------------------------------

@@ -25,16 +25,20 @@ TS38212 = {
     "gCRC11": (0xE21, 11),
     "gCRC6": (0x61, 6),
 }
-_BY_LOWER = {k.lower(): k for k in TS38212}
 
 
 def _lookup(name):
-    key = _BY_LOWER.get(str(name).lower())
-    if key is None:
-        raise ValueError("unknown TS 38.212 CRC %r (known: %s)" % (name, ", ".join(TS38212)))
-    g, length = TS38212[key]
-    shift = (-length) % 8
-    return g << shift, shift, length
+    """(lifted polynomial, shift, L) of a CRC name with a zero preset and no final XOR."""
+    from ._catalogue import lookup
+    try:
+        p = lookup(str(name))
+    except ValueError as e:
+        raise ValueError("%s; the TS 38.212 names are %s" % (e, ", ".join(TS38212))) from None
+    if p.init or p.xorout or p.length_suffix:
+        raise ValueError("%s has a preset, a final XOR or a length suffix: parity bits are the remainder of "
+                         "a(D) D^L alone" % p.name)
+    shift = (-p.width) % 8
+    return p.poly << shift, shift, p.width
 
 
 def _remainder(packed, poly, shift):
@@ -48,13 +52,14 @@ def _as_bits(bits):
         raise ValueError("bits must be an array of 0/1 integers or booleans, not %s" % a.dtype)
     if a.ndim not in (1, 2):
         raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
-    if a.dtype != bool and a.size and (a.max() > 1 or (a.dtype.kind == "i" and a.min() < 0)):
+    if a.dtype.itemsize != 1 and a.size and (a.max() > 1 or (a.dtype.kind == "i" and a.min() < 0)):
         raise ValueError("bits must hold only 0 and 1")
     return a
 
 
 def _remainders(bits, name):
-    """(array, remainders per block as ints) or (list, [remainder])."""
+    """(array, L, remainders) -- a uint32 array, one per block -- or, without
+    NumPy, (list, L, [remainder])."""
     poly, shift, length = _lookup(name)
     if _np is None:
         v = 0
@@ -63,15 +68,27 @@ def _remainders(bits, name):
                 raise ValueError("bits must hold only 0 and 1")
             v = (v << 1) | int(b)
         return bits, length, [_remainder(v.to_bytes((len(bits) + 7) // 8, "big"), poly, shift)]
+    from . import _record, _native
     a = _as_bits(bits)
-    rows = a.reshape(-1, a.shape[-1]) if a.ndim == 2 else a.reshape(1, -1)
-    pad = (-rows.shape[1]) % 8
-    if pad:
-        aligned = _np.zeros((rows.shape[0], rows.shape[1] + pad), _np.uint8)
+    rows = a if a.ndim == 2 else a.reshape(1, -1)
+    rows = _np.ascontiguousarray(rows, dtype=_np.uint8)  # a view for bool and uint8, else a copy of 0s and 1s
+    n, nbits = rows.shape
+    rems = _np.zeros(n, _np.uint32)
+    if n == 0 or nbits == 0:
+        return a, length, rems
+    got = _native.batch_bit_rows(rows, poly, _record(poly), rems)
+    if got is False:
+        raise ValueError("bits must hold only 0 and 1")
+    if got is None:  # no batch helper: pack and divide row by row
+        if rows.max() > 1:
+            raise ValueError("bits must hold only 0 and 1")
+        pad = (-nbits) % 8
+        aligned = _np.zeros((n, nbits + pad), _np.uint8)
         aligned[:, pad:] = rows
-        rows = aligned
-    packed = _np.packbits(rows, axis=1)  # nonzero is 1; bit 7 of each byte first
-    return a, length, [_remainder(row, poly, shift) for row in packed]
+        packed = _np.packbits(aligned, axis=1)
+        for r in range(n):
+            rems[r] = _remainder(packed[r], poly, 0)
+    return a, length, rems >> _np.uint32(shift)
 
 
 _SHIFTS = {}
@@ -81,15 +98,17 @@ def _to_bits(values, length):
     shifts = _SHIFTS.get(length)
     if shifts is None:
         shifts = _SHIFTS.setdefault(length, _np.arange(length - 1, -1, -1, dtype=_np.uint32))
-    return ((_np.array(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
+    return ((_np.asarray(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
 
 
 def parity_bits(bits, crc):
     """The L parity bits (p_0 first) of TS 38.212's CRC `crc` (gCRC24A, gCRC24B,
-    gCRC24C, gCRC16, gCRC11, gCRC6; any case) for the block `bits`: a NumPy
-    array of 0/1 values in transmission order, 1-D for one block or 2-D for one
-    block per row.  Returns uint8 arrays of shape (L,) or (rows, L); without
-    NumPy, a list for a sequence."""
+    gCRC24C, gCRC16, gCRC11, gCRC6, or any name of theirs or of another CRC
+    with a zero preset and no final XOR: "crc24a", "CRC-24/LTE-A"; any case)
+    for the block `bits`: a NumPy array of 0/1 values in transmission order,
+    1-D for one block or 2-D for one block per row, all rows in one call.
+    Returns uint8 arrays of shape (L,) or (rows, L); without NumPy, a list for
+    a sequence."""
     a, length, rems = _remainders(bits, crc)
     if _np is None:
         return [(rems[0] >> (length - 1 - i)) & 1 for i in range(length)]
@@ -111,5 +130,5 @@ def check_crc(bits, crc):
     a, _, rems = _remainders(bits, crc)
     if _np is None:
         return rems[0] == 0
-    ok = _np.array([r == 0 for r in rems])
+    ok = rems == 0
     return ok if a.ndim == 2 else bool(ok[0])

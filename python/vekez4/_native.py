@@ -237,3 +237,76 @@ class Buffer:
         self._view = None
         self._keep = None
         return False
+
+
+# ---------------------------------------------------------------------------
+# The batch helper (_batch.c, built as libvekez4batch*.so): the per-row loops
+# in C, handed veksCRC_8u as a function pointer.  Looked for in the package's
+# own directory (pip builds it there), then beside the library (CMake builds
+# and installs it there too); without it the loops run in Python.
+
+_batch = None
+_batch_tried = False
+
+
+def batch():
+    """The helper's ctypes handle, or None where it was not built."""
+    global _batch, _batch_tried
+    with _lock:
+        if _batch_tried:
+            return _batch
+        _batch_tried = True
+    lib()
+    dirs = [os.path.dirname(os.path.abspath(__file__)), os.path.dirname(os.path.abspath(_path))]
+    for d in dirs:
+        try:
+            names = sorted(n for n in os.listdir(d) if n.startswith("libvekez4batch") and n.endswith(".so"))
+        except OSError:
+            continue
+        for n in names:
+            try:
+                h = ctypes.CDLL(os.path.join(d, n))
+            except OSError:
+                continue
+            vp = ctypes.c_void_p
+            h.vekez4_batch_rows.restype = ctypes.c_int32
+            h.vekez4_batch_rows.argtypes = [vp, vp, ctypes.c_int64, ctypes.c_int64, ctypes.c_int32,
+                                            ctypes.c_uint64, vp, ctypes.c_uint32, vp]
+            h.vekez4_batch_bit_rows.restype = ctypes.c_int32
+            h.vekez4_batch_bit_rows.argtypes = [vp, vp, ctypes.c_int64, ctypes.c_int64, ctypes.c_int64,
+                                                ctypes.c_uint64, vp, vp, vp]
+            with _lock:
+                _batch = h
+            return h
+    return None
+
+
+def _generic_address():
+    return ctypes.cast(lib().veksCRC_8u, ctypes.c_void_p).value
+
+
+def batch_rows(a, length, poly, rec, init, out):
+    """CRCs of the rows of the C-contiguous 2-D uint8 array a into the uint32
+    array out; None if there is no helper (or rows are too long for one call)."""
+    h = batch()
+    if h is None or length > (1 << 31) - 1:
+        return None
+    check(h.vekez4_batch_rows(_generic_address(), a.ctypes.data, a.shape[0], a.strides[0], length, poly,
+                              ctypes.addressof(rec), init, out.ctypes.data), "veksCRC_8u")
+    return out
+
+
+def batch_bit_rows(a, poly, rec, out):
+    """Remainders of the rows of bits (C-contiguous 2-D uint8 array of 0/1)
+    packed right-aligned; None without the helper, False if a byte was not 0 or 1."""
+    h = batch()
+    nbits = a.shape[1]
+    if h is None or (nbits + 7) // 8 > (1 << 31) - 1:
+        return None
+    scratch = ctypes.create_string_buffer((nbits + 7) // 8 + 8)
+    st = h.vekez4_batch_bit_rows(_generic_address(), a.ctypes.data, a.shape[0], a.strides[0], nbits, poly,
+                                 ctypes.addressof(rec), scratch, out.ctypes.data)
+    if st == 1:
+        return False
+    check(st, "veksCRC_8u")
+    return out

@@ -10,15 +10,16 @@ fail() { echo "FAIL: $*"; status=1; }
 status=0
 
 # NAME POLY INIT XOROUT CHECK: the published catalogue's check values, except
-# for crc16 (0x11023) and crc24c (0x1B2B117), which it does not list.
+# for CRC16 (0x11023), CRC24C (0x1B2B117), gCRC11 and gCRC6 (TS 38.212), which
+# it does not list (the tool's unit test checks them bit by bit), and CKSUM:
+# coreutils cksum's value of the check string, in hexadecimal.
 table='
-crc16                0x11023      0x0         0x0         9867
-crc24a               0x1864CFB    0x0         0x0         cde703
-crc24b               0x1800063    0x0         0x0         23ef52
-crc24c               0x1B2B117    0x0         0x0         f48279
-crc32                0x104C11DB7  0xFFFFFFFF  0x0         0376e6e7
-crc16-ccitt          0x11021      0xFFFF      0x0         29b1
-t10dif               0x18BB7      0x0         0x0         d0db
+CRC16                0x11023      0x0         0x0         9867
+CRC-24/LTE-A         0x1864CFB    0x0         0x0         cde703
+CRC-24/LTE-B         0x1800063    0x0         0x0         23ef52
+CRC24C               0x1B2B117    0x0         0x0         f48279
+gCRC11               0xE21        0x0         0x0         5ca
+gCRC6                0x61         0x0         0x0         15
 CRC-8/SMBUS          0x107        0x0         0x0         f4
 CRC-8/I-432-1        0x107        0x0         0x55        a1
 CRC-8/AUTOSAR        0x12F        0xFF        0xFF        df
@@ -52,8 +53,6 @@ CRC-16/OPENSAFETY-A  0x15935      0x0         0x0         5d38
 CRC-16/OPENSAFETY-B  0x1755B      0x0         0x0         20fe
 CRC-16/LJ1200        0x16F63      0x0         0x0         bdf4
 CRC-16/M17           0x15935      0xFFFF      0x0         772b
-CRC-24/LTE-A         0x1864CFB    0x0         0x0         cde703
-CRC-24/LTE-B         0x1800063    0x0         0x0         23ef52
 CRC-24/OPENPGP       0x1864CFB    0xB704CE    0x0         21cf02
 CRC-24/FLEXRAY-A     0x15D6DCB    0xFEDCBA    0x0         7979bd
 CRC-24/FLEXRAY-B     0x15D6DCB    0xABCDEF    0x0         1f23b8
@@ -64,14 +63,19 @@ CRC-32/BZIP2         0x104C11DB7  0xFFFFFFFF  0xFFFFFFFF  fc891918
 CRC-32/CKSUM         0x104C11DB7  0x0         0xFFFFFFFF  765e7680
 CRC-32/XFER          0x1000000AF  0x0         0x0         bd0be338
 CRC-32/AIXM          0x1814141AB  0x0         0x0         3010bf7f
+CKSUM                0x104C11DB7  0x0         0xFFFFFFFF  377a6011
 '
 table=$(sed '/^$/d' <<< "$table")
 
 while read -r name poly init xorout check; do
-  r=$("$ref" "$poly" "$init" "$xorout" "$sample")
-  [ "$r" = "$check" ] || fail "$name: the reference computes $r from $poly $init $xorout, published $check"
-  t=$("$tool" -a "$name" "$sample")
-  [ "$t" = "$check  $sample" ] || fail "$name: vekcrc prints '$t', published $check"
+  case $name in
+    gCRC*) ;;  # widths the reference does not take
+    CKSUM) r=$(cksum < "$sample"); [ "$r" = "$((0x$check)) 9" ] || fail "cksum prints $r, the table $check" ;;
+    *) r=$("$ref" "$poly" "$init" "$xorout" "$sample")
+       [ "$r" = "$check" ] || fail "$name: the reference computes $r from $poly $init $xorout, published $check" ;;
+  esac
+  t=$("$tool" --tag -a "$name" "$sample")
+  [ "$t" = "$name ($sample) = $check" ] || fail "$name: vekcrc prints '$t', published $check"
 done <<< "$table"
 
 help=$("$tool" --help)
@@ -85,13 +89,22 @@ while read -r name rest; do
   check=$(awk -v n="$name" '$1 == n {print $5}' <<< "$table")
   for alias in $(sed -n 's/.*(also \(.*\))$/\1/p' <<< "$rest"); do
     aliases=$((aliases + 1))
-    t=$("$tool" -a "$alias" "$sample")
-    [ "$t" = "$check  $sample" ] || fail "alias $alias of $name: '$t'"
+    t=$("$tool" --tag -a "$alias" "$sample")
+    [ "$t" = "$name ($sample) = $check" ] || fail "alias $alias of $name: '$t'"
   done
 done < <(grep '(also ' <<< "$help" | sed 's/^ *//')
 [ "$aliases" -gt 10 ] || fail "only $aliases aliases found in --help"
-# Names are matched without regard to case.
+# Names are matched without regard to case; the spellings of the library, of
+# TS 38.212 and of the catalogue name one CRC.
 [ "$("$tool" -a crc-16/ccitt-false "$sample")" = "29b1  $sample" ] || fail "lower-case alias"
+for n in crc24a CRC24A gcrc24a gCRC24A crc-24/lte-a CRC-24/LTE-A; do
+  [ "$("$tool" --tag -a "$n" "$sample")" = "CRC-24/LTE-A ($sample) = cde703" ] || fail "-a $n"
+done
+[ "$("$tool" --tag -a gcrc16 "$sample")" = "CRC-16/XMODEM ($sample) = 31c3" ] || fail "gCRC16 is CRC-16/XMODEM"
+# Each name and alias belongs to one CRC only.
+dups=$( { awk '{print $1}' <<< "$table"; sed -n 's/.*(also \(.*\))$/\1/p' <<< "$help" | tr ' ' '\n'; } |
+        tr '[:lower:]' '[:upper:]' | sort | uniq -d)
+[ -z "$dups" ] || fail "names given twice: $dups"
 
 for name in CRC-32 CRC-32/ISO-HDLC CRC-32C crc32c CRC-32/AUTOSAR CRC-16/ARC CRC-16/KERMIT CRC-16/MODBUS CRC-8/MAXIM-DOW; do
   set +e; out=$("$tool" -a "$name" "$sample" 2>&1 >/dev/null); rc=$?; set -e

@@ -4,12 +4,8 @@
 # and malformed lists, write errors and the progress bar.
 set -uo pipefail
 tool=$1 sample=$3
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-# run ARGS...: sets out, err and rc.
-run() { "$tool" "$@" >"$tmp/out" 2>"$tmp/err"; rc=$?; out=$(cat "$tmp/out"); err=$(cat "$tmp/err"); }
+# shellcheck source=tests/cli/common.sh
+source "$(dirname "$0")/common.sh"
 expect() {  # expect RC OUT: the last run's exit status and standard output
   [ "$rc" = "$1" ] && [ "$out" = "$2" ] || fail "$last: rc $rc (want $1), out '$out' (want '$2'), err '$err'"
 }
@@ -20,7 +16,8 @@ printf 'abc' > abc
 # --help: on stdout, every option, the names with their parameters.
 last=--help; run --help
 [ "$rc" = 0 ] && [ -z "$err" ] || fail "--help: rc $rc, err '$err'"
-for opt in "-a NAME" "-p POLY[:INIT]" "-c, --check" "--tag" "-h, --help" "--version" "--  "; do
+for opt in "-a NAME" "-p POLY[:INIT]" "-c, --check" "--tag" "-z, --zero" "-j, --jobs N" "--ignore-missing" \
+           "--quiet" "--status" "--strict" "-w, --warn" "-h, --help" "--version" "--  "; do
   grep -qF -- "$opt" <<< "$out" || fail "--help does not describe '$opt'"
 done
 grep -qE '^  CRC-32/BZIP2 +0x104C11DB7 +0xFFFFFFFF +0xFFFFFFFF +fc891918' <<< "$out" || fail "--help lacks CRC-32/BZIP2's row"
@@ -44,12 +41,12 @@ fi
 # The default: the seven CRCs, tagged.  One CRC: untagged.  Several: tagged.
 last=default; run s.txt
 expect 0 "CRC16 (s.txt) = 9867
-CRC24A (s.txt) = cde703
-CRC24B (s.txt) = 23ef52
+CRC-24/LTE-A (s.txt) = cde703
+CRC-24/LTE-B (s.txt) = 23ef52
 CRC24C (s.txt) = f48279
-CRC32 (s.txt) = 0376e6e7
-CRC16-CCITT (s.txt) = 29b1
-T10DIF (s.txt) = d0db"
+CRC-32/MPEG-2 (s.txt) = 0376e6e7
+CRC-16/IBM-3740 (s.txt) = 29b1
+CRC-16/T10-DIF (s.txt) = d0db"
 last="-a"; run -a crc24a s.txt; expect 0 "cde703  s.txt"
 last="--tag"; run --tag -a crc-16/ccitt-false s.txt; expect 0 "CRC-16/IBM-3740 (s.txt) = 29b1"
 last="--tag -p"; run --tag -p 0x107 s.txt; expect 0 "CRC(0x107) (s.txt) = f4"
@@ -100,7 +97,7 @@ last="escaped"; run -a crc24a 'back\slash' $'new\nline' s.txt
 expect 0 '\cde703  back\\slash
 \cde703  new\nline
 cde703  s.txt'
-last="escaped --tag"; run --tag -a crc24a $'new\nline'; expect 0 '\CRC24A (new\nline) = cde703'
+last="escaped --tag"; run --tag -a crc24a $'new\nline'; expect 0 '\CRC-24/LTE-A (new\nline) = cde703'
 
 # Check mode: lists in both forms, from a file and from standard input.
 "$tool" -a CRC-32/BZIP2 s.txt abc 'back\slash' $'new\nline' > untagged.lst
@@ -114,7 +111,10 @@ abc: OK
 last="-c stdin"; run --check -a CRC-32/BZIP2 < untagged.lst
 [ "$rc" = 0 ] && [ "$(grep -c ': OK$' <<< "$out")" = 4 ] || fail "$last: rc $rc, '$out'"
 last="-c tagged"; run -c tagged.lst default.lst
-[ "$rc" = 0 ] && [ -z "$err" ] && [ "$(grep -c ': OK$' <<< "$out")" = 23 ] || fail "$last: rc $rc, '$out' '$err'"
+[ "$rc" = 0 ] && [ -z "$err" ] && [ "$(grep -c ': OK (' <<< "$out")" = 23 ] || fail "$last: rc $rc, '$out' '$err'"
+# A list of several CRCs names the CRC of each line; a list of one does not.
+grep -qx 'abc: OK (CRC(0x1000000AF:0xFFFFFFFF))' <<< "$out" && grep -qx 's.txt: OK (CRC-24/LTE-A)' <<< "$out" ||
+  fail "$last: lines do not name their CRC: '$out'"
 # Tampered: a changed file, a changed value, a missing file, a malformed line.
 printf 'abd' > abc
 sed -e 's/^\(CRC16 (s.txt) = \)..../\10000/' tagged.lst > tampered.lst
@@ -122,8 +122,9 @@ echo "CRC24A (gone) = 000000" >> tampered.lst
 echo "this is no CRC line" >> tampered.lst
 last="-c tampered"; run -c tampered.lst
 [ "$rc" = 1 ] || fail "$last: rc $rc"
-grep -qx 's.txt: FAILED' <<< "$out" && grep -qx 'abc: FAILED' <<< "$out" && grep -qx 'gone: FAILED open or read' <<< "$out" &&
-  [ "$(grep -c ': OK$' <<< "$out")" = 5 ] || fail "$last: '$out'"
+grep -qx 's.txt: FAILED (CRC16)' <<< "$out" && grep -qx 'abc: FAILED (CRC16)' <<< "$out" &&
+  grep -qx 'gone: FAILED open or read (CRC-24/LTE-A)' <<< "$out" &&
+  [ "$(grep -c ': OK (' <<< "$out")" = 5 ] || fail "$last: '$out'"
 grep -q 'WARNING: 1 line is improperly formatted' <<< "$err" &&
   grep -q 'WARNING: 1 listed file could not be read' <<< "$err" &&
   grep -q 'WARNING: 4 computed CRCs did NOT match' <<< "$err" || fail "$last: warnings '$err'"

@@ -2,8 +2,9 @@
 # sparse.sh VEKCRC REF SAMPLE: a 3 GiB sparse file, over the 2 GiB a single
 # library call can take, with data at its start, across the 2^31 boundary and
 # at its end: vekcrc's CRCs equal the reference's (zero runs by the closed
-# form, data bit by bit, and chained library calls), and no progress bar is
-# drawn on a stderr that is no terminal.
+# form, data bit by bit, and chained library calls) and -a cksum's line equals
+# cksum's, and no progress bar is drawn on a stderr that is no terminal.  Read
+# in parallel, the file's 12288 pieces make chunks of three.
 set -uo pipefail
 tool=$1 ref=$2
 tmp=$(mktemp -d)
@@ -34,6 +35,11 @@ while read -r opt choice poly init xorout; do
   line=$(sed -n "${i}p" <<< "$out")
   [ "${line##* = }" = "$want" ] || fail "$choice: vekcrc '$line', reference $want"
 done <<< "$cases"
+
+# cksum's own line, read on every core and as a stream.
+want=$(cksum "$big")
+[ "$("$tool" -a cksum "$big")" = "$want" ] && [ "$("$tool" -j 1 -a cksum < "$big")" = "${want% *}" ] ||
+  fail "-a cksum of the sparse file: '$("$tool" -a cksum "$big")', cksum '$want'"
 
 [ "$status" = 0 ] && echo "sparse ok"
 exit "$status"

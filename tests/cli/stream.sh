@@ -54,7 +54,7 @@ n=$("$tool" "${args[@]}" data | wc -l)
 # A fixed CRC's first chunk through its own export, the next ones chained
 # through veksCRC_8u: tiny chunks of a pipe.
 got=$({ printf '1234'; sleep 0.1; printf '5'; sleep 0.1; printf '6789'; } | "$tool" -a crc24a -a crc16 -a CRC-16/IBM-3740)
-[ "$got" = "CRC24A (-) = cde703
+[ "$got" = "CRC-24/LTE-A (-) = cde703
 CRC16 (-) = 9867
 CRC-16/IBM-3740 (-) = 29b1" ] || fail "chunks of 4, 1 and 4 bytes: '$got'"
 

@@ -300,8 +300,9 @@ def test_arguments_out_of_range():
     for bad in (-1, 2**32, 0.0):
         with pytest.raises(ValueError):
             vekez4.crc(CHECK, 0x11021, bad)
-    with pytest.raises(ValueError):
-        vekez4.CRC("crc32")
+    with pytest.raises(ValueError, match="reflected"):
+        vekez4.CRC("CRC-32")  # zlib's, reflected
+    assert vekez4.CRC("crc32").update(CHECK).value == 0x0376E6E7  # vekcrc's name of CRC-32/MPEG-2
 
 
 def test_version():
