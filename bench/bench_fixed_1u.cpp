@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_tiers.h"
 #include "dispatch/dispatch.h"
 #include "support/feature_double.h"
 #include "vekcore.h"
@@ -49,9 +50,9 @@ void bench_8u(benchmark::State& state, std::size_t b, bool feature, int32_t bits
 }
 
 bool register_all() {
-    for (int32_t bits : {40, 8 * 1024, 8 * 8192}) {
-        for (std::size_t b = 0; b < vek::kTierCount; ++b) {
-            if (!vek::runs_on(vek::kTiers[b], vek::host_features())) continue;  // this processor cannot run it
+    for (std::size_t b = 0; b < vek::kTierCount; ++b) {
+        if (!vekbench::tier_runs_here(b)) continue;
+        for (int32_t bits : {40, 8 * 1024, 8 * 8192}) {
             for (bool feature : {true, false}) {
                 const std::string tail = "/" + std::to_string(bits) + "bits/" + vek::kTiers[b].name +
                                          (feature ? "/feature" : "/nofeature");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_tiers.h"
 #include "dispatch/dispatch.h"
 #include "support/feature_double.h"
 #include "vekcore.h"
@@ -33,7 +34,7 @@ const int kRegistered = [] {
     } members[] = {{"CRC16", veksCRC16_8u}, {"CRC24a", veksCRC24a_8u}, {"CRC24b", veksCRC24b_8u},
                    {"CRC24c", veksCRC24c_8u}};
     for (std::size_t b = 0; b < vek::kTierCount; ++b) {
-        if (!vek::runs_on(vek::kTiers[b], vek::host_features())) continue;
+        if (!vekbench::tier_runs_here(b)) continue;
         for (bool feature : {true, false}) {
             if (b == 0 && !feature) continue;  // the same table-driven loop
             for (const auto& m : members) {

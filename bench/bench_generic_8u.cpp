@@ -33,7 +33,7 @@ void kernel_direct(benchmark::State& state, bool t10) {
     const vek::KernelTable& kt = vek::kernels();
     // The kernel the export routes to on this processor.
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const int entry = t10 ? 2 : 6;
+    const int entry = vek::builtin_entry(t10 ? kT10Dif : kCrc32);
     const vek::CrcFn fn = wide ? kt.builtin[entry] : kt.builtin_narrow[entry];
     const vekCRCOptPoly* rec = nullptr;
     const int32_t degree = t10 ? 16 : 32;

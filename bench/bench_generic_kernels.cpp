@@ -1,13 +1,14 @@
-// Generic folding kernels on CRC-32 (0x104C11DB7, entry 6 of the built-in
-// records): the record kernels and the built-in ones of every tier this
+// Generic folding kernels on CRC-32 (0x104C11DB7, one of the built-in
+// polynomials): the record kernels and the built-in ones of every tier this
 // processor runs, against the bit-serial kernel and against libdeflate's
 // CRC-32, a reflected CRC-32 built on the same carry-less instructions (a peer
-// of equal cost per byte); 0x18BB7 (entry 2) likewise.
+// of equal cost per byte); 0x18BB7 likewise.
 #include <libdeflate.h>
 
 #include <string>
 
 #include "bench_common.h"
+#include "bench_tiers.h"
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/records.h"
@@ -49,24 +50,26 @@ void sizes(benchmark::internal::Benchmark* bm) {
 }
 
 const int kRegistered = [] {
-    const vekCRCOptPoly* crc32 = &vek::crcOptPolyTable[6];
-    const vekCRCOptPoly* t10 = &vek::crcOptPolyTable[2];
+    const int crc32_entry = vek::builtin_entry(0x104C11DB7), t10_entry = vek::builtin_entry(0x18BB7);
+    const vekCRCOptPoly* crc32 = &vek::crcOptPolyTable[crc32_entry];
+    const vekCRCOptPoly* t10 = &vek::crcOptPolyTable[t10_entry];
     sizes(benchmark::RegisterBenchmark("crc32/bit_serial", bit_serial));
     sizes(benchmark::RegisterBenchmark("crc32/libdeflate", libdeflate));
     // The portable tier's slots are the bit-serial and table-driven loops; a
     // narrow slot holding the wide engine is not measured twice.
     for (std::size_t i = 1; i < vek::kTierCount; ++i) {
-        if (!vek::runs_on(vek::kTiers[i], vek::host_features())) continue;
+        if (!vekbench::tier_runs_here(i)) continue;
         const vek::KernelTable* t = vek::kTiers[i].table;
         const std::string tier = vek::kTiers[i].name;
-        // CRC-32 through the record kernels and its built-in kernels (entry 6),
-        // 0x18BB7 through both (entry 2).
+        // CRC-32 and 0x18BB7 each through the record kernels and through
+        // its built-in kernels.
         const struct {
             const char* slot;
             vek::CrcFn record, builtin6, builtin2;
             bool copy;
-        } slots[] = {{"wide", t->crc, t->builtin[6], t->builtin[2], false},
-                     {"narrow", t->crc_narrow, t->builtin_narrow[6], t->builtin_narrow[2], t->crc_narrow == t->crc}};
+        } slots[] = {{"wide", t->crc, t->builtin[crc32_entry], t->builtin[t10_entry], false},
+                     {"narrow", t->crc_narrow, t->builtin_narrow[crc32_entry], t->builtin_narrow[t10_entry],
+                      t->crc_narrow == t->crc}};
         for (const auto& s : slots) {
             if (s.copy) continue;
             sizes(benchmark::RegisterBenchmark(("crc32/" + tier + "/record/" + s.slot).c_str(), kernel, s.record, crc32, 32));

@@ -4,13 +4,12 @@
 #
 # It links the same tier objects as the module (one folding body) and its own
 # plain x86-64 units: the API edge, its dispatch, the catalogue, and the
-# module's portable tier, which the list of tiers names.
+# module's table and bit-serial kernels, which the portable tier calls.
 add_library(vekany_objects OBJECT
   src/any/api.cpp
   src/any/model.cpp
   src/any/catalogue.cpp
   src/any/dispatch.cpp
-  src/kernels/tier_portable.cpp
   src/kernels/table_kernels.cpp
   src/kernels/bitwise_kernel.cpp)
 target_include_directories(vekany_objects PUBLIC include src platform/vekcore)

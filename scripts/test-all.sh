@@ -23,7 +23,7 @@ summary=()
 # Cases every Linux configuration has.
 linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_race
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
-             'Version\..*'
+             'Version\..*' 'TierChoice\..*' 'Routing\..*'
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
              'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*'
              vekany_first_call_race)
@@ -58,9 +58,9 @@ run clang clang++ clang "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=OFF -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
 run sanitize g++ gcc "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=address -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
-# module_symbols would count the ThreadSanitizer runtime's imports as foreign;
-# the other configurations check the module's surface.
-run tsan g++ gcc "${linux_cases[*]}" "-E ^module_symbols$" \
+# module_symbols checks the exports everywhere, the imports (no C++ runtime)
+# outside the sanitizer builds, whose runtimes bring their own.
+run tsan g++ gcc "${linux_cases[*]} module_symbols" "" \
   -DVEK_SANITIZE=thread -DVEK_EMULATED_TESTS=OFF -DVEK_BENCH=OFF
 start=$SECONDS
 echo "=== fuzz (clang: libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, ${VEK_FUZZ_SECONDS:-20} s a target)"

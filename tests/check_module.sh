@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# check_module.sh LIBVEKEZ4 LIBVEKCORE HEADER
+# check_module.sh LIBVEKEZ4 LIBVEKCORE HEADER [sanitized]
 # The module exports exactly the expected functions, the public header declares
-# exactly those, the module has a SONAME, and it imports nothing but
-# ownGetFeature beyond the C/C++ runtime.
+# exactly those, the module has a SONAME, it needs libvekcore and at most the C
+# library, and it imports nothing but ownGetFeature and the C library's
+# symbols: no C++ runtime (libstdc++, libgcc_s, libm), so a C program or a
+# Python ctypes user loads none with it.  "sanitized": a sanitizer build, whose
+# runtimes bring their own libraries and symbols.
 set -euo pipefail
-so=$1 core=$2 header=$3
+so=$1 core=$2 header=$3 mode=${4:-}
 fail=0
 
 export LC_ALL=C
@@ -42,13 +45,18 @@ fi
 soname=$(objdump -p "$so" | awk '$1 == "SONAME" {print $2}')
 [ "$soname" = "libvekez4.so.2026" ] || { echo "SONAME is '$soname'"; fail=1; }
 
-# Undefined dynamic symbols: ownGetFeature, plus the C/C++ runtime (glibc,
-# libstdc++, libgcc, and the sanitizer runtimes in sanitizer builds).
+# Undefined dynamic symbols: ownGetFeature and the C library's (glibc's
+# versioned ones, and the weak hooks every shared object's start files refer
+# to), plus in a sanitizer build the sanitizer runtimes and the C++ runtime
+# they bring.
 bad=$(nm -D --undefined-only "$so" | awk '{print $NF}' | while read -r sym; do
   base=${sym%%@*}; ver=${sym#*@}; [ "$ver" = "$sym" ] && ver=""
-  case "$base" in ownGetFeature) continue ;; esac
-  case "$ver" in *GLIBC_*|*GLIBCXX_*|*CXXABI_*|*GCC_*) continue ;; esac
-  case "$base" in _ITM_*|__gmon_start__|__cxa_finalize|__asan*|__ubsan*|__sanitizer*|__lsan*) continue ;; esac
+  case "$base" in ownGetFeature|_ITM_deregisterTMCloneTable|_ITM_registerTMCloneTable|__gmon_start__|__cxa_finalize) continue ;; esac
+  case "$ver" in GLIBC_*) continue ;; esac
+  if [ "$mode" = sanitized ]; then
+    case "$ver" in *GLIBCXX_*|*CXXABI_*|*GCC_*) continue ;; esac
+    case "$base" in __asan*|__ubsan*|__sanitizer*|__lsan*|__tsan*) continue ;; esac
+  fi
   echo "$sym"
 done)
 if [ -n "$bad" ]; then
@@ -56,6 +64,10 @@ if [ -n "$bad" ]; then
 fi
 needed=$(objdump -p "$so" | awk '$1 == "NEEDED" {print $2}')
 echo "$needed" | grep -qx 'libvekcore.so.2026' || { echo "does not link libvekcore: $needed"; fail=1; }
+if [ "$mode" != sanitized ]; then
+  others=$(grep -vxE 'libvekcore\.so\.2026|libc\.so\.6' <<<"$needed" || true)
+  [ -z "$others" ] || { echo "needs more than libvekcore and the C library:"; echo "$others"; fail=1; }
+fi
 
 core_have=$(nm -D --defined-only "$core" | awk '$2 ~ /^[TtWw]$/ {print $3}' | sed 's/@.*//' | sort -u)
 [ "$core_have" = "ownGetFeature" ] || { echo "vekcore exports: $core_have"; fail=1; }

@@ -3,11 +3,14 @@
 // and the tier list's own order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cpu_probe.h"
 #include "dispatch/dispatch.h"
 #include "dispatch/tiers.h"
+#include "platform/host_tiers.h"
 
 namespace {
 
@@ -63,6 +66,24 @@ TEST(TierChoice, EveryRowOfTheDecision) {
          {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm & ~uint64_t{0x20}}, "pclmul_sse41"},
         {"AVX-512 without VL", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | (kEbx7Avx512 & ~(1u << 31)), 0, kXcr0Zmm},
          "pclmul_sse41"},
+        // The AVX-512 tiers need AVX2 and BMI2 as well (their 128-bit code uses
+        // VEX blends and BMI2 shifts).
+        {"AVX-512 without AVX2", {22, kAvxCpu, kEbx7Bmi2 | kEbx7Avx512, 0, kXcr0Zmm}, "pclmul_sse41"},
+        {"AVX-512, VPCLMULQDQ and GFNI without AVX2",
+         {27, kAvxCpu, kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm}, "pclmul_sse41"},
+        {"AVX-512 without BMI2", {22, kAvxCpu, kEbx7Avx2 | kEbx7Avx512, 0, kXcr0Zmm}, "pclmul_sse41"},
+        {"AVX-512, VPCLMULQDQ and GFNI without BMI2",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm}, "pclmul_sse41"},
+        // Each of XCR0's three AVX-512 bits counts: opmask (5), ZMM_Hi256 (6),
+        // Hi16_ZMM (7).
+        {"AVX-512, XCR0 0x67: Hi16_ZMM state off", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, 0x67},
+         "pclmul_sse41"},
+        {"AVX-512, XCR0 0xA7: ZMM_Hi256 state off", {22, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, 0, 0xA7},
+         "pclmul_sse41"},
+        {"AVX-512, VPCLMULQDQ and GFNI, XCR0 0x67",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, 0x67}, "vpclmul_avx2"},
+        {"AVX-512, VPCLMULQDQ and GFNI, XCR0 0xA7",
+         {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, 0xA7}, "vpclmul_avx2"},
         {"AVX-512 and VPCLMULQDQ without PCLMULQDQ",
          {27, kAvxCpu & ~kEcx1Pclmul, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
          "portable"},
@@ -85,14 +106,36 @@ TEST(TierChoice, ListRunsFromLeastToMostCapable) {
     }
 }
 
-// By itself (nothing forced) the module runs the best tier this processor's
-// own probe allows, and publishes it once.
+// By itself (nothing forced) the module runs the tier the compiler's own CPU
+// checks allow (under emulation, the one the model must get), and publishes
+// it once.
 TEST(TierChoice, TheModulePicksTheBestTierByItself) {
+    const char* env = std::getenv("VEK_EXPECT_TIER");
+    const std::string want = env != nullptr ? env : vektest::host_best_tier();
     vek::reset_tier_for_testing();
-    const std::size_t best = vek::best_tier(vek::host_features());
-    EXPECT_EQ(&vek::kernels(), vek::kTiers[best].table);
-    EXPECT_STREQ(vek::active_tier_name(), vek::kTiers[best].name);
-    EXPECT_EQ(vek::g_kernels.load(), vek::kTiers[best].table);
+    const vek::KernelTable* t = &vek::kernels();
+    EXPECT_STREQ(vek::active_tier_name(), want.c_str());
+    EXPECT_EQ(vek::g_kernels.load(), t);
+    EXPECT_EQ(&vek::kernels(), t);
+}
+
+// The build reads the list from tiers.h to compile each tier unit with the
+// flags of its needs: it must have read every line, as the compiler did.
+TEST(TierChoice, TheBuildReadsTheWholeList) {
+    std::string compiled;
+    for (const vek::Tier& t : vek::kTiers) {
+        if (!compiled.empty()) compiled += ' ';
+        compiled += std::string(t.name) + ':';
+        bool first = true;
+        for (std::size_t f = 0; f < vek::kFeatureCount; ++f) {
+            if ((t.needs & (1u << f)) == 0) continue;
+            if (!first) compiled += ',';
+            compiled += vek::kFeatureNames[f];
+            first = false;
+        }
+        EXPECT_EQ(t.needs >> vek::kFeatureCount, 0u) << t.name << " needs a feature without a name";
+    }
+    EXPECT_EQ(std::string(VEK_TIERS_AS_READ), compiled);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/feature_double.h"
+#include "support/fixed_exports.h"
 #include "support/guarded.h"
 #include "support/paths.h"
 #include "support/reference.h"
@@ -19,22 +20,13 @@ namespace {
 
 using vektest::PathTest;
 using Bytes = std::vector<uint8_t>;
-using Fn = vekStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t);
 
-struct Member {
-    const char* name;
-    Fn fn;
-    uint64_t poly;
-    int width;
-};
-
-const Member kMembers[] = {
-    {"CRC16", veksCRC16_1u, 0x11023, 16},
-    {"CRC24a", veksCRC24a_1u, 0x1864CFB, 24},
-    {"CRC24b", veksCRC24b_1u, 0x1800063, 24},
-    {"CRC24c", veksCRC24c_1u, 0x1B2B117, 24},
-};
-enum { kCrc16, kCrc24a, kCrc24b, kCrc24c };
+using Member = vektest::FixedExport;
+const auto& kMembers = vektest::kFixedExports;
+using vektest::kCrc16;
+using vektest::kCrc24a;
+using vektest::kCrc24b;
+using vektest::kCrc24c;
 
 const Bytes kDigits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
 constexpr uint8_t kFill = 0xA5;
@@ -61,7 +53,7 @@ testing::AssertionResult window_matches(const Member& m, const uint8_t* src, int
                                         uint8_t* dst, int dst_len, int32_t dstOff) {
     Bytes want(dst, dst + dst_len);
     vektest::ref_write_field(want.data(), dstOff, m.width, vektest::ref_crc_bits(src, srcOff, bitLen, m.poly));
-    const vekStatus st = m.fn(src, srcOff, dst, dstOff, bitLen);
+    const vekStatus st = m.bits(src, srcOff, dst, dstOff, bitLen);
     if (st != vekStatusOk) return testing::AssertionFailure() << m.name << " status " << st;
     if (std::memcmp(dst, want.data(), want.size()) != 0)
         return testing::AssertionFailure() << m.name << " srcOff " << srcOff << " bitLen " << bitLen << " dstOff "
@@ -96,7 +88,7 @@ TEST(Fixed1uStatus, ChecksInOrderReadNothingAndWriteNothing) {
     for (const Member& m : kMembers) {
         for (const Case& c : cases) {
             std::memset(dst, kFill, sizeof dst);
-            EXPECT_EQ(m.fn(c.src, c.srcOff, c.dst ? dst : nullptr, c.dstOff, c.bitLen), c.want) << m.name;
+            EXPECT_EQ(m.bits(c.src, c.srcOff, c.dst ? dst : nullptr, c.dstOff, c.bitLen), c.want) << m.name;
             for (uint8_t b : dst) ASSERT_EQ(b, kFill) << m.name << " wrote on error " << c.want;
         }
     }
@@ -119,7 +111,7 @@ TEST(Fixed1uStatus, AsksTheFeatureQueryOnceOrTwice) {
             vektest::set_answer(vekCpuClmul, c.feature ? vektest::Answer::yes : vektest::Answer::no);
             vektest::reset_counts();
             uint8_t dst[kDstBytes];
-            ASSERT_EQ(m.fn(src.data(), 3, dst, 0, c.bitLen), vekStatusOk);
+            ASSERT_EQ(m.bits(src.data(), 3, dst, 0, c.bitLen), vekStatusOk);
             EXPECT_EQ(vektest::query_count(vekCpuClmul), c.queries) << m.name << " bitLen " << c.bitLen;
             EXPECT_EQ(vektest::query_count(vekCpuVpclmul), 0u);
         }
@@ -162,7 +154,7 @@ TEST_P(Fixed1uPaths, PublishedValues) {
         EXPECT_EQ(vektest::ref_crc_bits(c.src.data(), c.srcOff, c.bitLen, m.poly), c.crc);
         uint8_t dst[kDstBytes];
         std::memset(dst, kFill, sizeof dst);
-        ASSERT_EQ(m.fn(c.src.data(), c.srcOff, dst, 0, c.bitLen), vekStatusOk);
+        ASSERT_EQ(m.bits(c.src.data(), c.srcOff, dst, 0, c.bitLen), vekStatusOk);
         for (int i = 0; i < kDstBytes; ++i)
             EXPECT_EQ(dst[i], i < m.width / 8 ? static_cast<uint8_t>(c.crc >> (8 * i)) : kFill) << "byte " << i;
     }
@@ -188,7 +180,7 @@ TEST_P(Fixed1uPaths, PublishedFields) {
     for (const Case& c : cases) {
         const Member& m = kMembers[c.member];
         Bytes dst = c.before;
-        ASSERT_EQ(m.fn(c.src.data(), c.srcOff, dst.data(), c.dstOff, c.bitLen), vekStatusOk);
+        ASSERT_EQ(m.bits(c.src.data(), c.srcOff, dst.data(), c.dstOff, c.bitLen), vekStatusOk);
         EXPECT_EQ(dst, c.after) << m.name << " dstOff " << c.dstOff;
     }
     // The CRC attached right behind its window, sharing the window's last byte.
@@ -270,7 +262,7 @@ TEST_P(Fixed1uPaths, AttachesBehindTheWindow) {
             Bytes want = buf;
             vektest::ref_write_field(want.data(), bitLen, m.width,
                                      vektest::ref_crc_bits(buf.data(), srcOff, bitLen, m.poly));
-            ASSERT_EQ(m.fn(buf.data(), srcOff, buf.data() + bitLen / 8, bitLen % 8, bitLen), vekStatusOk);
+            ASSERT_EQ(m.bits(buf.data(), srcOff, buf.data() + bitLen / 8, bitLen % 8, bitLen), vekStatusOk);
             ASSERT_EQ(buf, want) << m.name << " bitLen " << bitLen;
         }
     }
@@ -296,7 +288,7 @@ TEST_P(Fixed1uPaths, LargeOffsetsStayInsideTheListedBytes) {
                 ASSERT_TRUE(window_matches(m, src, 8, bitLen, dst, whole, 0));
                 const Bytes at8(dst, dst + whole);
                 std::memset(dst, kFill, static_cast<std::size_t>(whole));
-                ASSERT_EQ(m.fn(src, so, dst, 0, bitLen), vekStatusOk);
+                ASSERT_EQ(m.bits(src, so, dst, 0, bitLen), vekStatusOk);
                 ASSERT_EQ(Bytes(dst, dst + whole), at8) << m.name << " srcBitOffset " << so;
             }
             const uint32_t crc = vektest::ref_crc_bits(src, 0, bitLen, m.poly);
@@ -308,7 +300,7 @@ TEST_P(Fixed1uPaths, LargeOffsetsStayInsideTheListedBytes) {
                 want[0] = static_cast<uint8_t>(want[0] | word);
                 for (int i = 1; i < whole; ++i) want[i] = static_cast<uint8_t>(word >> (8 * i));
                 want[whole] = static_cast<uint8_t>(want[whole] | (word >> (8 * whole)));
-                ASSERT_EQ(m.fn(src, 0, dst, dso, bitLen), vekStatusOk);
+                ASSERT_EQ(m.bits(src, 0, dst, dso, bitLen), vekStatusOk);
                 ASSERT_EQ(Bytes(dst, dst + whole + 1), want) << m.name << " dstBitOffset " << dso;
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/feature_double.h"
+#include "support/fixed_exports.h"
 #include "support/guarded.h"
 #include "support/paths.h"
 #include "support/reference.h"
@@ -16,20 +17,8 @@ namespace {
 
 using vektest::PathTest;
 
-struct Member {
-    const char* name;
-    vekStatus (*fn)(const uint8_t*, int32_t, uint32_t*);
-    uint64_t poly;
-    int width;
-    uint32_t check;  // CRC of "123456789"
-};
-
-const Member kMembers[] = {
-    {"CRC16", veksCRC16_8u, 0x11023, 16, 0x9867},
-    {"CRC24a", veksCRC24a_8u, 0x1864CFB, 24, 0xCDE703},
-    {"CRC24b", veksCRC24b_8u, 0x1800063, 24, 0x23EF52},
-    {"CRC24c", veksCRC24c_8u, 0x1B2B117, 24, 0xF48279},
-};
+using Member = vektest::FixedExport;
+const auto& kMembers = vektest::kFixedExports;
 
 const uint8_t kDigits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
 constexpr uint32_t kUntouched = 0xDEADBEEF;
@@ -39,12 +28,12 @@ TEST(FixedStatus, ChecksInOrderAndWriteNothing) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         uint32_t out = kUntouched;
-        EXPECT_EQ(m.fn(nullptr, 0, &out), vekStatusNullPointer);  // pointers before the length
-        EXPECT_EQ(m.fn(nullptr, 5, &out), vekStatusNullPointer);
-        EXPECT_EQ(m.fn(&byte, 1, nullptr), vekStatusNullPointer);
-        EXPECT_EQ(m.fn(&byte, 0, &out), vekStatusBadLength);
-        EXPECT_EQ(m.fn(&byte, -1, &out), vekStatusBadLength);
-        EXPECT_EQ(m.fn(&byte, INT32_MIN, &out), vekStatusBadLength);
+        EXPECT_EQ(m.bytes(nullptr, 0, &out), vekStatusNullPointer);  // pointers before the length
+        EXPECT_EQ(m.bytes(nullptr, 5, &out), vekStatusNullPointer);
+        EXPECT_EQ(m.bytes(&byte, 1, nullptr), vekStatusNullPointer);
+        EXPECT_EQ(m.bytes(&byte, 0, &out), vekStatusBadLength);
+        EXPECT_EQ(m.bytes(&byte, -1, &out), vekStatusBadLength);
+        EXPECT_EQ(m.bytes(&byte, INT32_MIN, &out), vekStatusBadLength);
         EXPECT_EQ(out, kUntouched);
     }
 }
@@ -54,9 +43,9 @@ TEST(FixedStatus, ShortMessagesDoNotAskTheFeatureQuery) {
     for (const Member& m : kMembers) {
         vektest::reset_counts();
         uint32_t out;
-        ASSERT_EQ(m.fn(msg.data(), 16, &out), vekStatusOk);
+        ASSERT_EQ(m.bytes(msg.data(), 16, &out), vekStatusOk);
         EXPECT_EQ(vektest::query_count(vekCpuClmul), 0u);
-        ASSERT_EQ(m.fn(msg.data(), 17, &out), vekStatusOk);
+        ASSERT_EQ(m.bytes(msg.data(), 17, &out), vekStatusOk);
         EXPECT_EQ(vektest::query_count(vekCpuClmul), 1u);
         EXPECT_EQ(vektest::query_count(vekCpuVpclmul), 0u);
     }
@@ -67,7 +56,7 @@ class FixedPaths : public PathTest {};
 TEST_P(FixedPaths, CheckValues) {
     for (const Member& m : kMembers) {
         uint32_t out = kUntouched;
-        ASSERT_EQ(m.fn(kDigits, 9, &out), vekStatusOk);
+        ASSERT_EQ(m.bytes(kDigits, 9, &out), vekStatusOk);
         EXPECT_EQ(out, m.check) << m.name;
     }
 }
@@ -82,10 +71,13 @@ TEST_P(FixedPaths, MatchesReferenceAtEveryLengthAndAlignment) {
     for (const Member& m : kMembers) {
         for (int len = 1; len <= 1100; ++len) {
             const std::size_t off = rng() % 64;
-            uint32_t out = kUntouched;
-            ASSERT_EQ(m.fn(buf.data() + off, len, &out), vekStatusOk);
-            ASSERT_EQ(out, vektest::ref_crc(buf.data() + off, len, m.poly)) << m.name << " len " << len;
-            ASSERT_EQ(out >> m.width, 0u);
+            // The CRC goes to the middle word by one 32-bit store: its
+            // neighbours keep their value.
+            uint32_t out[3] = {kUntouched, kUntouched, kUntouched};
+            ASSERT_EQ(m.bytes(buf.data() + off, len, &out[1]), vekStatusOk);
+            ASSERT_EQ(out[1], vektest::ref_crc(buf.data() + off, len, m.poly)) << m.name << " len " << len;
+            ASSERT_EQ(out[0], kUntouched);
+            ASSERT_EQ(out[2], kUntouched);
         }
     }
 }
@@ -98,7 +90,7 @@ TEST_P(FixedPaths, MatchesReferenceOnLongMessages) {
         for (auto& b : buf) b = static_cast<uint8_t>(rng());
         for (const Member& m : kMembers) {
             uint32_t out;
-            ASSERT_EQ(m.fn(buf.data() + 1, len, &out), vekStatusOk);
+            ASSERT_EQ(m.bytes(buf.data() + 1, len, &out), vekStatusOk);
             ASSERT_EQ(out, vektest::ref_crc(buf.data() + 1, len, m.poly)) << m.name << " len " << len;
         }
     }
@@ -111,15 +103,15 @@ TEST_P(FixedPaths, AppendedCrcGivesZeroAndZerosGiveZero) {
         for (auto& b : buf) b = static_cast<uint8_t>(rng());
         for (const Member& m : kMembers) {
             uint32_t crc;
-            ASSERT_EQ(m.fn(buf.data(), len, &crc), vekStatusOk);
+            ASSERT_EQ(m.bytes(buf.data(), len, &crc), vekStatusOk);
             const int nbytes = m.width / 8;
             for (int i = 0; i < nbytes; ++i) buf[len + i] = static_cast<uint8_t>(crc >> (8 * (nbytes - 1 - i)));
             uint32_t again = kUntouched;
-            ASSERT_EQ(m.fn(buf.data(), len + nbytes, &again), vekStatusOk);
+            ASSERT_EQ(m.bytes(buf.data(), len + nbytes, &again), vekStatusOk);
             EXPECT_EQ(again, 0u) << m.name << " len " << len;
 
             std::vector<uint8_t> zeros(len, 0);
-            ASSERT_EQ(m.fn(zeros.data(), len, &again), vekStatusOk);
+            ASSERT_EQ(m.bytes(zeros.data(), len, &again), vekStatusOk);
             EXPECT_EQ(again, 0u);
         }
     }
@@ -134,8 +126,8 @@ TEST_P(FixedPaths, StaysInsideTheBuffer) {
     for (const Member& m : kMembers) {
         for (int len = 1; len <= 300; ++len) {
             uint32_t a, b;
-            ASSERT_EQ(m.fn(region.at_end(len), len, &a), vekStatusOk);
-            ASSERT_EQ(m.fn(region.at_start(len), len, &b), vekStatusOk);
+            ASSERT_EQ(m.bytes(region.at_end(len), len, &a), vekStatusOk);
+            ASSERT_EQ(m.bytes(region.at_start(len), len, &b), vekStatusOk);
             ASSERT_EQ(a, vektest::ref_crc(region.at_end(len), len, m.poly));
             ASSERT_EQ(b, vektest::ref_crc(region.at_start(len), len, m.poly));
         }

@@ -11,6 +11,8 @@
 #include "kernels/records.h"
 #include "support/feature_double.h"
 #include "support/guarded.h"
+#include "support/known_answers.h"
+#include "support/record_check.h"
 #include "support/paths.h"
 #include "support/reference.h"
 #include "vekcore.h"
@@ -26,8 +28,7 @@ constexpr uint64_t kCrc32 = 0x104C11DB7;
 constexpr uint64_t kT10Dif = 0x18BB7;
 constexpr uint64_t kOutside = 0x1000000AF;  // degree 32, not built in
 
-// The seven built-in polynomials, in table order.
-constexpr uint64_t kBuiltIn[] = {0x11023, 0x11021, kT10Dif, 0x1864CFB, 0x1800063, 0x1B2B117, kCrc32};
+using vektest::kBuiltInPolys;
 
 vekCRCOptPoly record_for(uint64_t poly) {
     vekCRCOptPoly r;
@@ -40,26 +41,10 @@ bool same_fields(const vekCRCOptPoly& a, const vekCRCOptPoly& b) {
     return a.poly == b.poly && a.mu == b.mu && std::memcmp(a.k, b.k, sizeof a.k) == 0;
 }
 
-// ---------------------------------------------------------------------------
-// Independent constants: long division written here, not the library's.
-
-// The exponents: 64; 32 + 64i for i = 1..16; 2016 and 2080.
-std::vector<uint32_t> exponents() {
-    std::vector<uint32_t> e{64};
-    for (uint32_t i = 1; i <= 16; ++i) e.push_back(32 + 64 * i);
-    e.push_back(2016);
-    e.push_back(2080);
-    return e;
-}
-
-uint64_t left_aligned(uint64_t poly) { return poly << (32 - vektest::ref_degree(poly)); }
-
 uint64_t random_poly(std::mt19937_64& rng, int d) {
     for (;;) {
         const uint64_t p = (uint64_t{1} << d) | (rng() & ((uint64_t{1} << d) - 1));
-        bool builtin = false;
-        for (uint64_t b : kBuiltIn) builtin |= b == p;
-        if (!builtin) return p;
+        if (!vektest::is_built_in(p)) return p;
     }
 }
 
@@ -114,24 +99,18 @@ TEST(Generic8uGenerator, DegreeEightAndTheBarePower) {
     for (uint32_t k : bare.k) EXPECT_EQ(k, 0u);
 }
 
-// Every field of the built-in records and of records for random polynomials.
+// Every field of the built-in records and of records for random polynomials,
+// against long division written in the tests, not the library's.
 TEST(Generic8uGenerator, AgreesWithLongDivision) {
     std::mt19937_64 rng(42);
-    const std::vector<uint32_t> e = exponents();
-    std::vector<uint64_t> polys(std::begin(kBuiltIn), std::end(kBuiltIn));
+    std::vector<uint64_t> polys(std::begin(kBuiltInPolys), std::end(kBuiltInPolys));
     for (int d : {8, 16, 24, 32})
         for (int rep = 0; rep < 4; ++rep) polys.push_back(random_poly(rng, d));
     for (uint64_t poly : polys) {
-        SCOPED_TRACE(testing::Message() << std::hex << poly);
         const int d = vektest::ref_degree(poly);
         const vekCRCOptPoly r = record_for(poly);
-        const uint64_t pp = left_aligned(poly);
-        EXPECT_EQ(r.poly, poly);
-        EXPECT_EQ(r.mu, vektest::ref_x64_quotient(pp));
-        for (int i = 0; i < 19; ++i) {
-            EXPECT_EQ(r.k[i], static_cast<uint32_t>(vektest::ref_xpow_mod(e[i], pp))) << "k[" << i << "]";
-            EXPECT_EQ(r.k[i] & ((uint64_t{1} << (32 - d)) - 1), 0u);
-        }
+        EXPECT_TRUE(vektest::record_matches_reference(poly, r));
+        for (int i = 0; i < 19; ++i) EXPECT_EQ(r.k[i] & ((uint64_t{1} << (32 - d)) - 1), 0u);
     }
 }
 
@@ -258,18 +237,27 @@ TEST_F(Generic8uStatus, OneFeatureQueryOnEveryRoute) {
 
 class Generic8uPaths : public PathTest {};
 
-std::vector<uint8_t> bytes_of(std::initializer_list<int> v) {
-    std::vector<uint8_t> out;
-    for (int b : v) out.push_back(static_cast<uint8_t>(b));
-    return out;
-}
-
+// The shared known answers without a record (a built-in polynomial's
+// constants, else the bit-serial route and its warning) and with one; then
+// the bits of init at and above the degree, which drop out on every path.
 TEST_P(Generic8uPaths, KnownAnswers) {
-    const std::vector<uint8_t> digits(kDigits, kDigits + 9);
+    for (const vektest::KnownAnswer& a : vektest::kKnownAnswers) {
+        SCOPED_TRACE(testing::Message() << std::hex << "poly " << a.poly << " init " << a.init << " len " << a.len);
+        const auto* msg = reinterpret_cast<const uint8_t*>(a.msg);
+        const vekCRCOptPoly rec = record_for(a.poly);
+        uint32_t out = kUntouched;
+        EXPECT_EQ(veksCRC_8u(msg, a.len, a.poly, nullptr, a.init, &out),
+                  vektest::is_built_in(a.poly) ? vekStatusOk : vekStatusNoOptPolyWarning);
+        EXPECT_EQ(out, a.crc);
+        out = kUntouched;
+        EXPECT_EQ(veksCRC_8u(msg, a.len, a.poly, &rec, a.init, &out), vekStatusOk);
+        EXPECT_EQ(out, a.crc);
+    }
+    const uint8_t one[1] = {1};
     const vekCRCOptPoly r107 = record_for(0x107);
-    const vekCRCOptPoly rOutside = record_for(kOutside);
     struct Row {
-        std::vector<uint8_t> msg;
+        const uint8_t* msg;
+        int32_t len;
         uint64_t poly;
         uint32_t init;
         const vekCRCOptPoly* rec;
@@ -277,43 +265,15 @@ TEST_P(Generic8uPaths, KnownAnswers) {
         uint32_t crc;
     };
     const Row rows[] = {
-        {digits, kCrc32, 0xFFFFFFFF, nullptr, vekStatusOk, 0x0376E6E7},
-        {digits, kCrc32, 0, nullptr, vekStatusOk, 0x89A1897F},
-        {digits, 0x11021, 0xFFFF, nullptr, vekStatusOk, 0x29B1},
-        {digits, 0x11021, 0, nullptr, vekStatusOk, 0x31C3},
-        {digits, kT10Dif, 0, nullptr, vekStatusOk, 0xD0DB},
-        {digits, 0x1864CFB, 0, nullptr, vekStatusOk, 0xCDE703},
-        {digits, 0x1864CFB, 0xFFFFFF, nullptr, vekStatusOk, 0xC3A394},
-        {digits, 0x11023, 0, nullptr, vekStatusOk, 0x9867},
-        {digits, 0x1800063, 0, nullptr, vekStatusOk, 0x23EF52},
-        {digits, 0x1B2B117, 0, nullptr, vekStatusOk, 0xF48279},
-        {digits, 0x107, 0, nullptr, vekStatusNoOptPolyWarning, 0xF4},
-        {digits, 0x107, 0, &r107, vekStatusOk, 0xF4},
-        {digits, 0x107, 0xFF, &r107, vekStatusOk, 0xFB},
-        {digits, kOutside, 0, nullptr, vekStatusNoOptPolyWarning, 0xBD0BE338},
-        {digits, kOutside, 0, &rOutside, vekStatusOk, 0xBD0BE338},
-        // Tiny messages: every bit of init takes part.
-        {bytes_of({0}), kCrc32, 0xFFFFFFFF, nullptr, vekStatusOk, 0x4E08BFB4},
-        {bytes_of({0, 0}), kCrc32, 0xFFFFFFFF, nullptr, vekStatusOk, 0x00B7647D},
-        {bytes_of({0, 0, 0}), kCrc32, 0xFFFFFFFF, nullptr, vekStatusOk, 0xB7647D00},
-        {bytes_of({0}), 0x11021, 0xFFFF, nullptr, vekStatusOk, 0xE1F0},
-        {bytes_of({0}), 0x1864CFB, 0xFFFFFF, nullptr, vekStatusOk, 0x227A38},
-        {bytes_of({0, 0}), 0x1864CFB, 0xFFFFFF, nullptr, vekStatusOk, 0xFC3CE4},
-        {bytes_of({0}), kT10Dif, 0x0001, nullptr, vekStatusOk, 0x0100},
-        {bytes_of({0}), kT10Dif, 0x0100, nullptr, vekStatusOk, 0x8BB7},
-        // Bits of init at and above the degree drop out on every path.
-        {bytes_of({1}), 0x107, 0x1FF, nullptr, vekStatusNoOptPolyWarning, 0xF4},
-        {bytes_of({1}), 0x107, 0x1FF, &r107, vekStatusOk, 0xF4},
-        {digits, 0x11021, 0x1234FFFF, nullptr, vekStatusOk, 0x29B1},
-        {digits, kT10Dif, 0xFFFF0000, nullptr, vekStatusOk, 0xD0DB},
+        {one, 1, 0x107, 0x1FF, nullptr, vekStatusNoOptPolyWarning, 0xF4},
+        {one, 1, 0x107, 0x1FF, &r107, vekStatusOk, 0xF4},
+        {kDigits, 9, 0x11021, 0x1234FFFF, nullptr, vekStatusOk, 0x29B1},
+        {kDigits, 9, kT10Dif, 0xFFFF0000, nullptr, vekStatusOk, 0xD0DB},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << "poly " << r.poly << " init " << r.init << " len "
-                                        << r.msg.size());
         uint32_t out = kUntouched;
-        EXPECT_EQ(veksCRC_8u(r.msg.data(), static_cast<int32_t>(r.msg.size()), r.poly, r.rec, r.init, &out),
-                  r.status);
-        EXPECT_EQ(out, r.crc);
+        EXPECT_EQ(veksCRC_8u(r.msg, r.len, r.poly, r.rec, r.init, &out), r.status) << std::hex << r.poly;
+        EXPECT_EQ(out, r.crc) << std::hex << r.poly << " init " << r.init;
     }
 }
 
@@ -339,7 +299,7 @@ TEST_P(Generic8uPaths, MatchesReferenceAtTheSeams) {
         vekStatus status;
     };
     std::vector<Poly> polys;
-    for (uint64_t p : kBuiltIn) polys.push_back({p, {}, false, vekStatusOk});
+    for (uint64_t p : kBuiltInPolys) polys.push_back({p, {}, false, vekStatusOk});
     for (int d : {8, 16, 24, 32}) {
         const uint64_t p = random_poly(rng, d);
         polys.push_back({p, record_for(p), true, vekStatusOk});
@@ -349,16 +309,19 @@ TEST_P(Generic8uPaths, MatchesReferenceAtTheSeams) {
     polys.push_back({random_poly(rng, 24), {}, false, vekStatusNoOptPolyWarning});  // bit-serial
 
     for (const Poly& p : polys) {
-        const int d = vektest::ref_degree(p.poly);
         for (int len : lengths) {
             const std::size_t off = rng() % 64;
             const uint32_t init = static_cast<uint32_t>(rng());
-            uint32_t out = kUntouched;
-            ASSERT_EQ(veksCRC_8u(buf.data() + off, len, p.poly, p.with_record ? &p.rec : nullptr, init, &out), p.status)
+            // The CRC goes to the middle word by one 32-bit store: its
+            // neighbours keep their value.
+            uint32_t out[3] = {kUntouched, kUntouched, kUntouched};
+            ASSERT_EQ(veksCRC_8u(buf.data() + off, len, p.poly, p.with_record ? &p.rec : nullptr, init, &out[1]),
+                      p.status)
                 << std::hex << p.poly << std::dec << " len " << len;
-            ASSERT_EQ(out, vektest::ref_crc(buf.data() + off, len, p.poly, init))
+            ASSERT_EQ(out[1], vektest::ref_crc(buf.data() + off, len, p.poly, init))
                 << std::hex << p.poly << " init " << init << std::dec << " len " << len;
-            ASSERT_EQ(uint64_t{out} >> d, 0u);
+            ASSERT_EQ(out[0], kUntouched);
+            ASSERT_EQ(out[2], kUntouched);
         }
     }
 }
@@ -369,7 +332,7 @@ TEST_P(Generic8uPaths, BuiltInPolynomialsIgnoreTheRecord) {
     vektest::GuardedRegion region(4096);
     const auto* unreadable = reinterpret_cast<const vekCRCOptPoly*>(region.at_end(0));
     const vekCRCOptPoly other = record_for(kOutside);
-    for (uint64_t poly : kBuiltIn) {
+    for (uint64_t poly : kBuiltInPolys) {
         for (const vekCRCOptPoly* rec : {unreadable, &other}) {
             uint32_t out = kUntouched;
             EXPECT_EQ(veksCRC_8u(kDigits, 9, poly, rec, 0, &out), vekStatusOk) << std::hex << poly;

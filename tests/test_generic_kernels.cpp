@@ -12,6 +12,7 @@
 #include "dispatch/dispatch.h"
 #include "kernels/records.h"
 #include "support/guarded.h"
+#include "support/known_answers.h"
 #include "support/paths.h"
 #include "support/reference.h"
 
@@ -174,38 +175,7 @@ void check_cases(const KernelTable& t, const std::vector<Case>& cases) {
 }
 
 TEST_P(GenericKernels, KnownAnswers) {
-    struct Answer {
-        uint64_t poly;
-        uint32_t init;
-        const char* msg;
-        int32_t len;
-        uint32_t crc;
-    };
-    const char* digits = "123456789";
-    const char zeros[3] = {0, 0, 0};
-    const Answer answers[] = {
-        {0x104C11DB7, 0xFFFFFFFF, digits, 9, 0x0376E6E7},
-        {0x104C11DB7, 0, digits, 9, 0x89A1897F},
-        {0x11021, 0xFFFF, digits, 9, 0x29B1},
-        {0x11021, 0, digits, 9, 0x31C3},
-        {0x1864CFB, 0xFFFFFF, digits, 9, 0xC3A394},
-        {0x1864CFB, 0, digits, 9, 0xCDE703},
-        {0x107, 0xFF, digits, 9, 0xFB},
-        {0x107, 0, digits, 9, 0xF4},
-        {0x18BB7, 0, digits, 9, 0xD0DB},
-        {0x11023, 0, digits, 9, 0x9867},
-        {0x1000000AF, 0, digits, 9, 0xBD0BE338},
-        // The tiny path: the whole of init takes part.
-        {0x104C11DB7, 0xFFFFFFFF, zeros, 1, 0x4E08BFB4},
-        {0x104C11DB7, 0xFFFFFFFF, zeros, 2, 0x00B7647D},
-        {0x104C11DB7, 0xFFFFFFFF, zeros, 3, 0xB7647D00},
-        {0x11021, 0xFFFF, zeros, 1, 0xE1F0},
-        {0x1864CFB, 0xFFFFFF, zeros, 1, 0x227A38},
-        {0x1864CFB, 0xFFFFFF, zeros, 2, 0xFC3CE4},
-        {0x18BB7, 0x0001, zeros, 1, 0x0100},
-        {0x18BB7, 0x0100, zeros, 1, 0x8BB7},
-    };
-    for (const Answer& a : answers) {
+    for (const vektest::KnownAnswer& a : vektest::kKnownAnswers) {
         const vekCRCOptPoly rec = vek::make_opt_poly(a.poly);
         const auto* p = reinterpret_cast<const uint8_t*>(a.msg);
         const int d = vektest::ref_degree(a.poly);
@@ -268,14 +238,19 @@ TEST_P(GenericKernels, StayInsideTheBuffer) {
     }
 }
 
-// The kernels with an entry's constants built in give the words of the record
-// kernels given that entry.
+// Every entry of the built-in list, by being listed: its kernels with the
+// constants built in give the reference's words and those of the record
+// kernels given its record, and so does its window kernel where it has a
+// fixed CRC (and no other entry has one).
 TEST_P(GenericKernels, BuiltInKernelsEqualTheRecordKernels) {
     const uint8_t* buf = random_buffer().data();
     std::mt19937 rng(8);
     for (int e = 0; e < vek::kBuiltinCount; ++e) {
         const vekCRCOptPoly& rec = crcOptPolyTable[e];
-        const int d = vektest::ref_degree(rec.poly);
+        const uint64_t poly = vek::kModuleBuiltins[e].poly;
+        ASSERT_EQ(rec.poly, poly);
+        const int d = vektest::ref_degree(poly);
+        ASSERT_EQ(vek::kModuleBuiltins[e].width, d);
         const struct {
             CrcFn builtin, generic;
         } pairs[] = {{table_->builtin[e], table_->crc}, {table_->builtin_narrow[e], table_->crc_narrow}};
@@ -288,7 +263,24 @@ TEST_P(GenericKernels, BuiltInKernelsEqualTheRecordKernels) {
                 pr.builtin(p, init, len, d, nullptr, &a);
                 pr.generic(p, init, len, d, &rec, &b);
                 ASSERT_EQ(a, b) << "entry " << e << " len " << len;
+                ASSERT_EQ(a, vektest::ref_crc(p, static_cast<std::size_t>(len), poly, init))
+                    << "entry " << e << " len " << len;
             }
+        }
+        const vek::WindowFn window = table_->window[e];
+        ASSERT_EQ(window != nullptr, vek::kModuleBuiltins[e].fixed != vek::FixedCrc::none) << "entry " << e;
+        if (window == nullptr) continue;
+        for (int i = 0; i < 200; ++i) {
+            const int32_t n = 1 + static_cast<int32_t>(rng() % (i < 150 ? 300 : 5000));
+            const uint8_t* p = buf + rng() % kMaxOffset;
+            const int begin = static_cast<int>(rng() % 8);
+            const int end_bits = 1 + static_cast<int>(rng() % 8);  // bits kept in byte n-1
+            if (n == 1 && end_bits <= begin) continue;
+            const auto first = static_cast<uint8_t>(0xFFu << begin);
+            const auto last = static_cast<uint8_t>((1u << end_bits) - 1);
+            const int64_t end = 8 * int64_t{n - 1} + end_bits;
+            ASSERT_EQ(window(p, n, first, last), vektest::ref_crc_bits(p, begin, end, poly))
+                << "entry " << e << " n " << n << " bits " << begin << ".." << end;
         }
     }
 }

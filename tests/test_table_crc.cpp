@@ -8,9 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
-#include "kernels/table_crc.h"
+#include "kernels/records.h"
+#include "kernels/table_kernels.h"
 #include "support/guarded.h"
 #include "support/reference.h"
 
@@ -18,22 +20,44 @@ namespace {
 
 using vek::CrcTables;
 
+// The built-in polynomials with their slicing tables, from the library's list:
+// a polynomial listed is tested here by being listed.
 struct Builtin {
     uint64_t poly;
     const vek::BuiltinCrcTables* tables;
 };
 
-const Builtin kBuiltins[] = {
-    {0x11023, &vek::kCrcTables11023},     {0x11021, &vek::kCrcTables11021},
-    {0x18BB7, &vek::kCrcTables18BB7},     {0x1864CFB, &vek::kCrcTables1864CFB},
-    {0x1800063, &vek::kCrcTables1800063}, {0x1B2B117, &vek::kCrcTables1B2B117},
-    {0x104C11DB7, &vek::kCrcTables104C11DB7},
-};
+std::vector<Builtin> builtins() {
+    std::vector<Builtin> v;
+    for (int e = 0; e < vek::kBuiltinCount; ++e) v.push_back({vek::kModuleBuiltins[e].poly, vek::kEntryTables[e]});
+    return v;
+}
+
+const vek::BuiltinCrcTables& tables_of(uint64_t poly) { return *vek::kEntryTables[vek::builtin_entry(poly)]; }
+
+// A list of another library's own built-in polynomials (here CRC-32C alone)
+// gets its records and slicing tables from the same templates as the
+// module's, and the module's list, records and recognised polynomials stay
+// as they are.
+constexpr vek::BuiltinPoly kOtherList[] = {{0x11EDC6F41, 32, vek::FixedCrc::none}};
+
+TEST(TableCrc, AnotherListGetsItsOwnRecordsAndTables) {
+    static_assert(vek::builtins_detail::well_formed(kOtherList), "a well-formed list");
+    constexpr auto records = vek::records_of<kOtherList>(std::make_index_sequence<1>{});
+    constexpr auto tables = vek::tables_of<kOtherList>(std::make_index_sequence<1>{});
+    EXPECT_EQ(records[0].poly, 0x11EDC6F41u);
+    EXPECT_EQ(std::memcmp(&records[0], &vek::kBuiltinRecord<kOtherList, 0>, sizeof records[0]), 0);
+    const auto want = vek::make_crc_tables<vek::kBuiltinSlices>(0x11EDC6F41);
+    EXPECT_EQ(std::memcmp(tables[0], &want, sizeof want), 0);
+    EXPECT_EQ(vek::kBuiltinCount, 7);
+    EXPECT_EQ(vek::builtin_entry(0x11EDC6F41), -1);
+    EXPECT_EQ(vek::crcOptPolyTable.size(), 7u);
+}
 
 // The built-in polynomials and a random one of each degree (x^d and x^0 set).
 std::vector<uint64_t> test_polys() {
     std::vector<uint64_t> v;
-    for (const Builtin& b : kBuiltins) v.push_back(b.poly);
+    for (const Builtin& b : builtins()) v.push_back(b.poly);
     std::mt19937_64 rng(77);
     for (int d : {8, 16, 24, 32}) v.push_back((uint64_t{1} << d) | (rng() & ((uint64_t{1} << d) - 1)) | 1);
     return v;
@@ -65,7 +89,7 @@ const std::vector<TableSet>& table_sets() {
             TableSet s;
             s.poly = poly;
             s.d = vektest::ref_degree(poly);
-            for (const Builtin& b : kBuiltins)
+            for (const Builtin& b : builtins())
                 if (b.poly == poly) use_builtin(s, b.tables);
             if (s.t8 == nullptr) {
                 s.own8 = std::make_unique<CrcTables<8>>(vek::make_crc_tables<8>(poly));
@@ -101,7 +125,7 @@ void expect_tables(const CrcTables<N>& t, uint64_t poly) {
 }
 
 TEST(TableCrc, TablesAreRemaindersOfShiftedBytes) {
-    for (const Builtin& b : kBuiltins) expect_tables(*b.tables, b.poly);
+    for (const Builtin& b : builtins()) expect_tables(*b.tables, b.poly);
     for (const TableSet& s : table_sets()) {
         expect_tables(*s.t8, s.poly);
         expect_tables(*s.t16, s.poly);
@@ -115,9 +139,9 @@ TEST(TableCrc, KnownAnswers) {
     const auto* msg = reinterpret_cast<const uint8_t*>("123456789");
     // CRC-32/MPEG-2, CRC-16/XMODEM and CRC-16/CCITT-FALSE: MSB first, no
     // reflection, no final XOR.
-    EXPECT_EQ(vek::table_update(vek::kCrcTables104C11DB7, 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);
-    EXPECT_EQ(vek::table_update(vek::kCrcTables11021, 0, msg, 9) >> 16, 0x31C3u);
-    EXPECT_EQ(vek::table_update(vek::kCrcTables11021, to_reg(0xFFFF, 16), msg, 9) >> 16, 0x29B1u);
+    EXPECT_EQ(vek::table_update(tables_of(0x104C11DB7), 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);
+    EXPECT_EQ(vek::table_update(tables_of(0x11021), 0, msg, 9) >> 16, 0x31C3u);
+    EXPECT_EQ(vek::table_update(tables_of(0x11021), to_reg(0xFFFF, 16), msg, 9) >> 16, 0x29B1u);
     const auto t8 = vek::make_crc_tables<8>(0x104C11DB7);
     const auto t16 = vek::make_crc_tables<16>(0x104C11DB7);
     EXPECT_EQ(vek::table_update(t8, 0xFFFFFFFFu, msg, 9), 0x0376E6E7u);

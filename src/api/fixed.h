@@ -4,34 +4,26 @@
 
 #include <cstdint>
 
-#include "kernels/kernel_table.h"
-#include "kernels/records.h"
-#include "kernels/table_crc.h"
+#include "kernels/builtins.h"
 
 namespace vek {
 
-struct FixedCrc {
-    int entry;                       // of crcOptPolyTable: the folding kernels' constants
-    int member;                      // index of the window kernel
-    const BuiltinCrcTables& tables;  // the table-driven loop's
-    int32_t width;                   // 16 or 24
-};
+// Each fixed CRC is one entry of the built-in list: the index of its folding
+// and window kernels, its slicing tables and its width.
+inline constexpr int kCrc16 = fixed_entry(FixedCrc::crc16);
+inline constexpr int kCrc24a = fixed_entry(FixedCrc::crc24a);
+inline constexpr int kCrc24b = fixed_entry(FixedCrc::crc24b);
+inline constexpr int kCrc24c = fixed_entry(FixedCrc::crc24c);
+static_assert(kCrc16 >= 0 && kCrc24a >= 0 && kCrc24b >= 0 && kCrc24c >= 0, "every fixed CRC is listed");
 
-// x^16 + x^12 + x^5 + x + 1 (note the x term: not the CCITT 0x11021).
-inline constexpr FixedCrc kCrc16{kFixedEntries[0], 0, kCrcTables11023, 16};
-// gCRC24A, gCRC24B, gCRC24C of 3GPP TS 38.212.
-inline constexpr FixedCrc kCrc24a{kFixedEntries[1], 1, kCrcTables1864CFB, 24};
-inline constexpr FixedCrc kCrc24b{kFixedEntries[2], 2, kCrcTables1800063, 24};
-inline constexpr FixedCrc kCrc24c{kFixedEntries[3], 3, kCrcTables1B2B117, 24};
-static_assert(crcOptPolyTable[kFixedEntries[0]].poly == 0x11023 && crcOptPolyTable[kFixedEntries[1]].poly == 0x1864CFB &&
-                  crcOptPolyTable[kFixedEntries[2]].poly == 0x1800063 &&
-                  crcOptPolyTable[kFixedEntries[3]].poly == 0x1B2B117,
-              "the fixed CRCs' entries");
+constexpr int32_t fixed_width(int entry) { return kModuleBuiltins[entry].width; }
 
-// Messages from this length fold with carry-less multiplies (after asking the
-// feature query); shorter ones, and every message when the answer is no, run
-// the table-driven loop, which up to 16 bytes costs less than the query and
-// the folding setup.
+// Byte messages from this length fold with carry-less multiplies after asking
+// the feature query; shorter ones run the table-driven loop without asking,
+// which up to 16 bytes costs less than the query and the folding setup.  Bit
+// windows from this length fold on a yes as well; shorter windows ask too, and
+// a yes takes the one carry-less reduction of up to 16 bytes.  On a no both
+// run the table-driven loop.
 inline constexpr int32_t kFoldMinLen = 17;
 
 }  // namespace vek

@@ -39,13 +39,13 @@ constexpr uint8_t last_byte_mask(int32_t k) { return k == 0 ? 0xFF : static_cast
 // folding; the second chooses the single carry-less reduction for windows of
 // up to 16 bytes.  A longer window is taken by the table-driven loop once
 // folding is declined.  The window kernel takes both sizes.
-inline uint32_t window_crc(const FixedCrc& m, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+inline uint32_t window_crc(int e, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
     if (n >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window[m.member](src, n, first_mask, last_mask);
+        return kernels().window[e](src, n, first_mask, last_mask);
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
     if (clmul && n < kFoldMinLen)
-        return kernels().window[m.member](src, n, first_mask, last_mask);
-    return table_window(m.tables, m.width, src, n, first_mask, last_mask);
+        return kernels().window[e](src, n, first_mask, last_mask);
+    return table_window(*kEntryTables[e], fixed_width(e), src, n, first_mask, last_mask);
 }
 
 // Writes the CRC of width w at bit offset `offset`: byte 0 ORed unless the
@@ -63,15 +63,15 @@ void write_field(uint8_t* dst, int w, int32_t offset, uint32_t crc) {
     dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
 }
 
-inline vekStatus crc_1u(const FixedCrc& m, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                  int32_t dstBitOffset, int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
     const int32_t k = bitLen & 7;
     const int32_t n = (bitLen >> 3) + (k != 0 ? 1 : 0);  // at most 2^28
-    const uint32_t crc = window_crc(m, pSrc, n, first_byte_mask(srcBitOffset), last_byte_mask(k));
-    write_field(pDst, m.width, dstBitOffset, crc);
+    const uint32_t crc = window_crc(e, pSrc, n, first_byte_mask(srcBitOffset), last_byte_mask(k));
+    write_field(pDst, fixed_width(e), dstBitOffset, crc);
     return vekStatusOk;
 }
 

@@ -6,10 +6,10 @@ namespace vek {
 
 std::atomic<const KernelTable*> g_kernels{nullptr};
 
-uint32_t host_features() {
-    static const uint32_t bits = feature_bits(vekcore::probe_cpu());
-    return bits;
-}
+// Probed on each call: only the first call's resolution and the tests ask,
+// and a function-local static would need the C++ runtime's guard functions,
+// which the module does not link.
+uint32_t host_features() { return feature_bits(vekcore::probe_cpu()); }
 
 __attribute__((noinline, cold)) const KernelTable& resolve_kernels() {
     // Racing first calls all compute the same answer; any store wins.
@@ -30,6 +30,8 @@ bool force_tier_for_testing(std::size_t i) {
     g_kernels.store(kTiers[i].table, std::memory_order_release);
     return true;
 }
+
+void install_table_for_testing(const KernelTable& t) { g_kernels.store(&t, std::memory_order_release); }
 
 void reset_tier_for_testing() { g_kernels.store(nullptr, std::memory_order_release); }
 

@@ -25,13 +25,16 @@ inline const KernelTable& kernels() {
 // The name of the tier whose table kernels() returns.
 const char* active_tier_name();
 
-// This processor's features, as the tiers count them (probed once).
+// This processor's features, as the tiers count them.
 uint32_t host_features();
 
 // Tests only: make kernels() return tier i's table; false, with nothing
 // changed, when this processor cannot run it.  Not exported.
 bool force_tier_for_testing(std::size_t i);
-// Tests only: forget any forced tier; the next call resolves afresh.
+// Tests only: make kernels() return a table of the test's own (one that
+// records which slot each call runs); undone by reset_tier_for_testing().
+void install_table_for_testing(const KernelTable& t);
+// Tests only: forget any forced tier or table; the next call resolves afresh.
 void reset_tier_for_testing();
 
 }  // namespace vek

@@ -1,6 +1,11 @@
 // The instruction-set tiers, from least to most capable: the one list that
-// dispatch, the tests and the benchmarks read.  Adding a tier means a line
-// here, its unit in src/kernels/ and its flags in CMake.
+// dispatch, the tests, the benchmarks and the build read.  CMake reads each
+// line of kTiers (its name and its needs, written as a plain | of features),
+// compiles src/kernels/tier_<name>.cpp with the flags of those needs alone and
+// checks the object against them (tests/check_isa.sh).  Adding a tier means
+// its extern declaration and line here and its unit; a feature no tier needed
+// before also needs its probe field, its bit and name below and its flags in
+// CMakeLists.txt.
 #ifndef VEK_DISPATCH_TIERS_H
 #define VEK_DISPATCH_TIERS_H
 
@@ -28,6 +33,11 @@ enum Feature : uint32_t {
     kVpclmul = 1u << 5,
     kGfni = 1u << 6,
 };
+// Bit i's name, as CMake and tests/check_isa.sh spell it (the enumerator's
+// name without its k, in lower case).
+inline constexpr const char* kFeatureNames[] = {"sse41", "pclmul", "avx2", "bmi2", "avx512", "vpclmul", "gfni"};
+inline constexpr std::size_t kFeatureCount = sizeof(kFeatureNames) / sizeof(kFeatureNames[0]);
+static_assert(kGfni == 1u << (kFeatureCount - 1), "a name for every feature bit");
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
@@ -40,16 +50,15 @@ struct Tier {
     const KernelTable* table;
 };
 
-inline constexpr uint32_t kPclmulBase = kSse41 | kPclmul;
-inline constexpr uint32_t kAvx512Base = kPclmulBase | kAvx2 | kBmi2 | kAvx512;
-
+// clang-format off
 inline constexpr Tier kTiers[] = {
     {"portable", 0, &tier_portable::kTable},
-    {"pclmul_sse41", kPclmulBase, &tier_pclmul_sse41::kTable},
-    {"pclmul_avx512", kAvx512Base, &tier_pclmul_avx512::kTable},
-    {"vpclmul_avx2", kPclmulBase | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
-    {"vpclmul_avx512", kAvx512Base | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
+    {"pclmul_sse41", kSse41 | kPclmul, &tier_pclmul_sse41::kTable},
+    {"pclmul_avx512", kSse41 | kPclmul | kAvx2 | kBmi2 | kAvx512, &tier_pclmul_avx512::kTable},
+    {"vpclmul_avx2", kSse41 | kPclmul | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
+    {"vpclmul_avx512", kSse41 | kPclmul | kAvx2 | kBmi2 | kAvx512 | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
 };
+// clang-format on
 inline constexpr std::size_t kTierCount = sizeof(kTiers) / sizeof(kTiers[0]);
 
 constexpr bool runs_on(const Tier& t, uint32_t have) { return (t.needs & ~have) == 0; }

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "kernels/gf2.h"
-
 namespace vek {
 
 // CRC of pSrc[0..len-1] (len >= 0) for `poly`, whose degree d (8..32) is the
@@ -15,9 +13,8 @@ namespace vek {
 // which shift them out, for every `init`.
 void ownCRCBitwise_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, uint32_t init, uint32_t* pCRC);
 
-// The degree the kernels use: index of the highest set bit of poly among bits
-// 32..0, or -1 when there is none.
-constexpr int low33_degree(uint64_t poly) { return gf2::degree_of(poly & 0x1FFFFFFFFull); }
+// The bits of poly the kernel looks at: 32..0.
+inline constexpr uint64_t kBitwisePolyMask = 0x1FFFFFFFFull;
 
 }  // namespace vek
 

@@ -36,8 +36,12 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
+#include "kernels/builtins.h"
 #include "kernels/kernel_table.h"
 #include "kernels/records.h"
 #include "kernels/simd128.h"
@@ -307,35 +311,45 @@ vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t de
     return vekStatusOk;
 }
 
-// Entry I of crcOptPolyTable with its constants built in: the degree and the
-// record are those of the entry and are not read.
-template <class Eng, int I>
+// Entry I of List with its constants built in: the degree and the record
+// are those of the entry and are not read.
+template <class Eng, const auto& List, std::size_t I>
 vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
                       uint32_t* pCRC) {
-    using C = BuiltinConstants<crcOptPolyTable[I].poly>;
+    using C = BuiltinConstants<List[I].poly>;
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }
 
-template <class Eng, int I>
+template <class Eng, const auto& List, std::size_t I>
 uint32_t crc_window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask) {
-    using C = BuiltinConstants<crcOptPolyTable[I].poly>;
+    using C = BuiltinConstants<List[I].poly>;
     return crc_bytes<Eng>(p, n, 0, C::kShift, C{}, MaskedEdges{first_mask, last_mask});
 }
 
-// The table of a tier: Wide is its widest engine, Narrow the one behind a "no"
-// for VPCLMULQDQ.
-template <class Wide, class Narrow>
-constexpr KernelTable make_table() {
-    return KernelTable{&crc_record<Wide>,
-                       &crc_record<Narrow>,
-                       {&crc_builtin<Wide, 0>, &crc_builtin<Wide, 1>, &crc_builtin<Wide, 2>, &crc_builtin<Wide, 3>,
-                        &crc_builtin<Wide, 4>, &crc_builtin<Wide, 5>, &crc_builtin<Wide, 6>},
-                       {&crc_builtin<Narrow, 0>, &crc_builtin<Narrow, 1>, &crc_builtin<Narrow, 2>,
-                        &crc_builtin<Narrow, 3>, &crc_builtin<Narrow, 4>, &crc_builtin<Narrow, 5>,
-                        &crc_builtin<Narrow, 6>},
-                       {&crc_window<Wide, kFixedEntries[0]>, &crc_window<Wide, kFixedEntries[1]>,
-                        &crc_window<Wide, kFixedEntries[2]>, &crc_window<Wide, kFixedEntries[3]>}};
+// Window kernels only for the entries with a fixed CRC.
+template <class Eng, const auto& List, std::size_t I>
+constexpr WindowFn window_slot() {
+    if constexpr (List[I].fixed != FixedCrc::none)
+        return &crc_window<Eng, List, I>;
+    else
+        return nullptr;
+}
+
+template <class Wide, class Narrow, const auto& List, std::size_t... I>
+constexpr KernelTableOf<sizeof...(I)> make_table(std::index_sequence<I...>) {
+    return {&crc_record<Wide>,
+            &crc_record<Narrow>,
+            {&crc_builtin<Wide, List, I>...},
+            {&crc_builtin<Narrow, List, I>...},
+            {window_slot<Wide, List, I>()...}};
+}
+
+// The table of a tier for the built-in polynomials of List: Wide is its
+// widest engine, Narrow the one behind a "no" for VPCLMULQDQ.
+template <class Wide, class Narrow, const auto& List = kModuleBuiltins>
+constexpr auto make_table() {
+    return make_table<Wide, Narrow, List>(std::make_index_sequence<std::size(List)>{});
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 
 namespace vek::gf2 {
 
-// Index of the highest set bit, -1 for zero.  One bit scan: the generic front
-// end finds the degree of every call's polynomial with it.
+// A polynomial's degree: the index of its highest set bit, -1 for zero.  The
+// one definition, for the front ends, the records, the tables and the tool;
+// one bit scan, so the generic front end can take it on every call.
 constexpr int degree_of(uint64_t p) { return p == 0 ? -1 : 63 - __builtin_clzll(p); }
 
 constexpr bool valid_degree(int d) { return d == 8 || d == 16 || d == 24 || d == 32; }

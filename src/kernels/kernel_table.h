@@ -4,8 +4,10 @@
 #ifndef VEK_KERNELS_KERNEL_TABLE_H
 #define VEK_KERNELS_KERNEL_TABLE_H
 
+#include <cstddef>
 #include <cstdint>
 
+#include "kernels/builtins.h"
 #include "vekez4.h"
 
 namespace vek {
@@ -24,19 +26,21 @@ using CrcFn = vekStatus (*)(const uint8_t* pSrc, uint32_t init, int32_t len, int
 // Byte 0 is read only by the first load, byte n-1 only by the last.
 using WindowFn = uint32_t (*)(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask);
 
-// The built-in polynomials are the entries of crcOptPolyTable; the fixed CRCs
-// are entries 0 (CRC16), 3, 4 and 5 (CRC24a, b, c).
-inline constexpr int kBuiltinCount = 7;
-inline constexpr int kFixedEntries[4] = {0, 3, 4, 5};
-
-struct KernelTable {
-    CrcFn crc;                              // a record's constants, the tier's widest engine
-    CrcFn crc_narrow;                       // the same on a "no" for VPCLMULQDQ
-    CrcFn builtin[kBuiltinCount];           // entry i's constants built in, widest engine: the fixed
-                                            // CRCs, and the generic CRC on a "yes" for VPCLMULQDQ
-    CrcFn builtin_narrow[kBuiltinCount];    // the same on a "no" for VPCLMULQDQ
-    WindowFn window[4];                     // bit windows of the fixed CRC of entry kFixedEntries[m]
+// The kernels of a tier for a list of N built-in polynomials (builtins.h):
+// entry i of each per-entry array serves entry i of the list.
+template <std::size_t N>
+struct KernelTableOf {
+    CrcFn crc;                   // a record's constants, the tier's widest engine
+    CrcFn crc_narrow;            // the same on a "no" for VPCLMULQDQ
+    CrcFn builtin[N];            // entry i's constants built in, widest engine: the fixed
+                                 // CRCs, and the generic CRC on a "yes" for VPCLMULQDQ
+    CrcFn builtin_narrow[N];     // the same on a "no" for VPCLMULQDQ
+    WindowFn window[N];          // bit windows of entry i's fixed CRC; null for an entry
+                                 // without one
 };
+
+// The module's.
+using KernelTable = KernelTableOf<kBuiltinCount>;
 
 }  // namespace vek
 

@@ -2,19 +2,36 @@
 #ifndef VEK_KERNELS_RECORDS_H
 #define VEK_KERNELS_RECORDS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "kernels/builtins.h"
 #include "kernels/gf2.h"
 #include "vekez4.h"
 
 namespace vek {
 
-// k[i] = x^(e_i) mod P'.  Used as the upper half of a 64-bit lane, k[i] stands
-// for x^(e_i + 32), so the pair (k[2m-1], k[2m]) folds a 128-bit value forward
-// by 128*m bits (e = 128m - 32 for its low half, 128m + 32 for its high half);
-// k[0] folds the top 32 bits of the last value onto its lower 96, and
-// (k[17], k[18]) fold by 2048 bits.
+// The record's constants: k[i] = x^(e_i) mod P', i.e. the d-bit remainder
+// x^(e_i - 32 + d) mod P moved up by 32 - d.  A kernel uses k[i] as the upper
+// half of a 64-bit lane, where it stands for x^(e_i + 32): a block H * x^64 + L
+// moves forward by D bits as L * x^D + H * x^(D + 64), so the pair with
+// e = D - 32 and e = D + 32 folds by D.
+//
+//   index     e_i            use
+//   0         64             with mu, floor(x^96 / P') for the final Barrett
+//                            step; no fold multiplies by it
+//   1, 2      96, 160        fold by 128 bits: the 16-byte loop, the partial
+//                            last block, a lane merged onto the next; k[1]
+//                            alone is the first step of the final reduction
+//   2m-1, 2m  128m -/+ 32    fold by 128 m bits, m = 2..7 (k[3] .. k[14]):
+//                            lanes merged over m blocks, the loops whose pass
+//                            is m blocks
+//   15, 16    992, 1056      fold by 1024 bits (128 bytes): the main loop of
+//                            eight 16-byte or four 32-byte accumulators
+//   17, 18    2016, 2080     fold by 2048 bits (256 bytes): the main loop of
+//                            four 64-byte accumulators
 inline constexpr uint32_t kOptPolyExponents[19] = {64,  96,  160, 224, 288, 352, 416,  480,  544, 608,
                                                    672, 736, 800, 864, 928, 992, 1056, 2016, 2080};
 
@@ -41,31 +58,20 @@ static_assert(offsetof(vekCRCOptPoly, poly) == 0 && offsetof(vekCRCOptPoly, mu) 
                   offsetof(vekCRCOptPoly, k) == 16 && sizeof(vekCRCOptPoly) == 96 && alignof(vekCRCOptPoly) == 8,
               "vekCRCOptPoly layout");
 
-// The records the generic CRC knows by polynomial (entry 2, T10-DIF, is served
-// by kernels with these constants built in).
-inline constexpr vekCRCOptPoly crcOptPolyTable[7] = {
-    make_opt_poly(0x11023),      // x^16 + x^12 + x^5 + x + 1, the fixed CRC16
-    make_opt_poly(0x11021),      // CRC-16-CCITT
-    make_opt_poly(0x18BB7),      // CRC-16 of T10 DIF
-    make_opt_poly(0x1864CFB),    // gCRC24A
-    make_opt_poly(0x1800063),    // gCRC24B
-    make_opt_poly(0x1B2B117),    // gCRC24C
-    make_opt_poly(0x104C11DB7),  // CRC-32 of IEEE 802.3
-};
+// The records of a list of built-in polynomials, in its order.  One constant
+// evaluation per entry (a variable each), so no evaluation grows with the list.
+template <const auto& List, std::size_t I>
+inline constexpr vekCRCOptPoly kBuiltinRecord = make_opt_poly(List[I].poly);
 
-// The entry of crcOptPolyTable that holds poly, or -1.
-inline int builtin_entry(uint64_t poly) {
-    switch (poly) {
-        case 0x11023: return 0;
-        case 0x11021: return 1;
-        case 0x18BB7: return 2;
-        case 0x1864CFB: return 3;
-        case 0x1800063: return 4;
-        case 0x1B2B117: return 5;
-        case 0x104C11DB7: return 6;
-        default: return -1;
-    }
+template <const auto& List, std::size_t... I>
+constexpr std::array<vekCRCOptPoly, sizeof...(I)> records_of(std::index_sequence<I...>) {
+    return {{kBuiltinRecord<List, I>...}};
 }
+
+// The module's built-in records (entry 2, T10-DIF, is served by kernels with
+// its constants built in and is never handed to a kernel).
+inline constexpr std::array<vekCRCOptPoly, kBuiltinCount> crcOptPolyTable =
+    records_of<kModuleBuiltins>(std::make_index_sequence<kBuiltinCount>{});
 
 }  // namespace vek
 

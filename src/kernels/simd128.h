@@ -46,27 +46,28 @@ struct Simd128 {
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) {
         return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
     }
-    // A_lo * k.lo + A_hi * k.hi + B in every block: with k.lo, k.hi standing for
-    // x^D and x^(D+64) modulo P', congruent to A * x^D + B.
     // The pair (w[0] * x^32, w[1] * x^32) from two adjacent 32-bit words: each
     // word moves to the upper half of its 64-bit lane.
     static VEK_INLINE V pair_from_words(const uint32_t* w) {
         return _mm_unpacklo_epi32(_mm_setzero_si128(), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)));
     }
+    // A_lo * k.lo + A_hi * k.hi + B in every block: with k.lo, k.hi standing for
+    // x^D and x^(D+64) modulo P', congruent to A * x^D + B.
     static VEK_INLINE V fold_xor(V a, V k, V b) {
         return xor3_128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11), b);
     }
     static VEK_INLINE V zero() { return _mm_setzero_si128(); }
     static VEK_INLINE V bit_xor(V a, V b) { return _mm_xor_si128(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm_and_si128(a, b); }
-    // All ones but byte 0 (or the top byte), which is m.
+    // All ones but byte 0, which is m.
     static VEK_INLINE V byte0_mask(uint8_t m) {
         return _mm_set_epi64x(-1, static_cast<long long>(~uint64_t{0xFF} | m));
     }
-    // x added to the first block.
+    // All ones but the top byte (byte 15), which is m.
     static VEK_INLINE V top_byte_mask(uint8_t m) {
         return _mm_set_epi64x(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1);
     }
+    // x added to the first block.
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm_xor_si128(v, x); }
 };
 

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <utility>
 
+#include "kernels/gf2.h"
+
 namespace vek {
 
 template <int N>
@@ -43,9 +45,7 @@ template <int N>
 constexpr CrcTables<N> make_crc_tables(uint64_t poly) {
     static_assert(N >= 1, "at least one table");
     CrcTables<N> tb{};
-    int d = -1;
-    for (int i = 0; i < 64; ++i)
-        if ((poly >> i) & 1) d = i;
+    const int d = gf2::degree_of(poly);
     if (d < 1 || d > 32) return tb;
     const uint32_t plo = static_cast<uint32_t>(poly << (32 - d));  // P' without x^32
     for (uint32_t i = 0; i < 256; ++i) {
@@ -209,15 +209,6 @@ inline uint32_t table_update_masked(const CrcTables<N>& T, uint32_t r, const uin
 // 16 bytes (bench/bench_table_crc.cpp).
 inline constexpr int kBuiltinSlices = 16;
 using BuiltinCrcTables = CrcTables<kBuiltinSlices>;
-
-// The built-in polynomials, in the order of the built-in records.
-inline constexpr BuiltinCrcTables kCrcTables11023 = make_crc_tables<kBuiltinSlices>(0x11023);
-inline constexpr BuiltinCrcTables kCrcTables11021 = make_crc_tables<kBuiltinSlices>(0x11021);
-inline constexpr BuiltinCrcTables kCrcTables18BB7 = make_crc_tables<kBuiltinSlices>(0x18BB7);
-inline constexpr BuiltinCrcTables kCrcTables1864CFB = make_crc_tables<kBuiltinSlices>(0x1864CFB);
-inline constexpr BuiltinCrcTables kCrcTables1800063 = make_crc_tables<kBuiltinSlices>(0x1800063);
-inline constexpr BuiltinCrcTables kCrcTables1B2B117 = make_crc_tables<kBuiltinSlices>(0x1B2B117);
-inline constexpr BuiltinCrcTables kCrcTables104C11DB7 = make_crc_tables<kBuiltinSlices>(0x104C11DB7);
 
 }  // namespace vek
 

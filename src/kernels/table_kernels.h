@@ -4,17 +4,30 @@
 #ifndef VEK_KERNELS_TABLE_KERNELS_H
 #define VEK_KERNELS_TABLE_KERNELS_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "kernels/builtins.h"
 #include "kernels/table_crc.h"
 #include "vekez4.h"
 
 namespace vek {
 
-// The slicing tables of entry i of crcOptPolyTable.
-inline constexpr const BuiltinCrcTables* kEntryTables[7] = {&kCrcTables11023,   &kCrcTables11021,  &kCrcTables18BB7,
-                                                           &kCrcTables1864CFB, &kCrcTables1800063, &kCrcTables1B2B117,
-                                                           &kCrcTables104C11DB7};
+// The slicing tables of entry I of a list of built-in polynomials, one
+// constant evaluation each.
+template <const auto& List, std::size_t I>
+inline constexpr BuiltinCrcTables kBuiltinTables = make_crc_tables<kBuiltinSlices>(List[I].poly);
+
+template <const auto& List, std::size_t... I>
+constexpr std::array<const BuiltinCrcTables*, sizeof...(I)> tables_of(std::index_sequence<I...>) {
+    return {{&kBuiltinTables<List, I>...}};
+}
+
+// The module's: entry i's tables at kEntryTables[i].
+inline constexpr std::array<const BuiltinCrcTables*, kBuiltinCount> kEntryTables =
+    tables_of<kModuleBuiltins>(std::make_index_sequence<kBuiltinCount>{});
 
 // The generic kernel contract over the tables of a polynomial of degree d:
 // the CRC of p[0..n-1] (n >= 1) from init (bits at and above d ignored),

@@ -4,9 +4,12 @@
 // bit-serial loop for a caller's record, which give exactly the words of the
 // folding kernels, so whatever the feature query answers, no instruction the
 // processor lacks is ever reached.
+#include <cstddef>
+#include <utility>
+
 #include "kernels/bitwise_kernel.h"
+#include "kernels/builtins.h"
 #include "kernels/kernel_table.h"
-#include "kernels/records.h"
 #include "kernels/table_kernels.h"
 
 namespace vek::tier_portable {
@@ -18,23 +21,31 @@ vekStatus crc(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const ve
     return vekStatusOk;
 }
 
-template <int I>
+template <std::size_t I>
 vekStatus builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*, uint32_t* pCRC) {
-    return table_crc(*kEntryTables[I], gf2::degree_of(crcOptPolyTable[I].poly), pSrc, len, init, pCRC);
+    return table_crc(*kEntryTables[I], kModuleBuiltins[I].width, pSrc, len, init, pCRC);
 }
 
-template <int I>
+template <std::size_t I>
 uint32_t window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask) {
-    return table_window(*kEntryTables[I], gf2::degree_of(crcOptPolyTable[I].poly), p, n, first_mask, last_mask);
+    return table_window(*kEntryTables[I], kModuleBuiltins[I].width, p, n, first_mask, last_mask);
+}
+
+template <std::size_t I>
+constexpr WindowFn window_slot() {
+    if constexpr (kModuleBuiltins[I].fixed != FixedCrc::none)
+        return &window<I>;
+    else
+        return nullptr;
+}
+
+template <std::size_t... I>
+constexpr KernelTable make_table(std::index_sequence<I...>) {
+    return {crc, crc, {&builtin<I>...}, {&builtin<I>...}, {window_slot<I>()...}};
 }
 
 }  // namespace
 
-extern const KernelTable kTable = {
-    crc,
-    crc,
-    {builtin<0>, builtin<1>, builtin<2>, builtin<3>, builtin<4>, builtin<5>, builtin<6>},
-    {builtin<0>, builtin<1>, builtin<2>, builtin<3>, builtin<4>, builtin<5>, builtin<6>},
-    {window<kFixedEntries[0]>, window<kFixedEntries[1]>, window<kFixedEntries[2]>, window<kFixedEntries[3]>}};
+extern const KernelTable kTable = make_table(std::make_index_sequence<kBuiltinCount>{});
 
 }  // namespace vek::tier_portable

@@ -11,23 +11,15 @@
 #include <vector>
 
 #include "fuzz_common.h"
+#include "support/fixed_exports.h"
 #include "support/reference.h"
 #include "vekez4.h"
 
 namespace {
 
-struct Member {
-    const char* name;
-    vekStatus (*fn)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t);
-    uint64_t poly;
-    int width;
-};
-const Member kMembers[4] = {
-    {"CRC16_1u", veksCRC16_1u, 0x11023, 16},
-    {"CRC24a_1u", veksCRC24a_1u, 0x1864CFB, 24},
-    {"CRC24b_1u", veksCRC24b_1u, 0x1800063, 24},
-    {"CRC24c_1u", veksCRC24c_1u, 0x1B2B117, 24},
-};
+using Member = vektest::FixedExport;
+const auto& kMembers = vektest::kFixedExports;
+static_assert(sizeof(vektest::kFixedExports) / sizeof(Member) == 4, "a member for each of the selector's 2 bits");
 
 // Mostly 0..7; sometimes 8..71; sometimes anything up to 2^31 - 1.
 int32_t offset(uint8_t b, uint32_t extra) {
@@ -113,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         else
             write_wide_offset(w, dstOff, m.width, crc);
     }
-    const vekStatus st = m.fn(pSrc, srcOff, pd, dstOff, bitLen);
+    const vekStatus st = m.bits(pSrc, srcOff, pd, dstOff, bitLen);
     if (st != want || std::memcmp(dst.base(), dst.want.data(), dst.span) != 0) {
         const std::size_t at = static_cast<std::size_t>(pDst - dst.base());
         std::size_t first_diff = 0;

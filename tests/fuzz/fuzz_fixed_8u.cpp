@@ -6,22 +6,15 @@
 #include <cstdint>
 
 #include "fuzz_common.h"
+#include "support/fixed_exports.h"
 #include "support/reference.h"
 #include "vekez4.h"
 
 namespace {
 
-struct Member {
-    const char* name;
-    vekStatus (*fn)(const uint8_t*, int32_t, uint32_t*);
-    uint64_t poly;
-};
-const Member kMembers[4] = {
-    {"CRC16_8u", veksCRC16_8u, 0x11023},
-    {"CRC24a_8u", veksCRC24a_8u, 0x1864CFB},
-    {"CRC24b_8u", veksCRC24b_8u, 0x1800063},
-    {"CRC24c_8u", veksCRC24c_8u, 0x1B2B117},
-};
+using Member = vektest::FixedExport;
+const auto& kMembers = vektest::kFixedExports;
+static_assert(sizeof(vektest::kFixedExports) / sizeof(Member) == 4, "a member for each of the selector's 2 bits");
 
 }  // namespace
 
@@ -41,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (kind == 30) {
         const bool null_src = sentinel & 1;
         const int32_t len = static_cast<int32_t>(sentinel >> 1);  // any length: pointers are checked first
-        const vekStatus st = null_src ? m.fn(nullptr, len, &crc) : m.fn(src, len, nullptr);
+        const vekStatus st = null_src ? m.bytes(nullptr, len, &crc) : m.bytes(src, len, nullptr);
         if (st != vekStatusNullPointer || crc != sentinel)
             fail("%s(%s, len %d, %s): status %d, word 0x%08X", m.name, null_src ? "null" : "src", len,
                  null_src ? "pCRC" : "null", st, crc);
@@ -49,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (kind == 31 || n == 0) {
         const int32_t len = (sentinel & 1) != 0 ? 0 : static_cast<int32_t>(sentinel | 0x80000000u);  // 0 or < 0
-        const vekStatus st = m.fn(src, len, &crc);
+        const vekStatus st = m.bytes(src, len, &crc);
         if (st != vekStatusBadLength || crc != sentinel)
             fail("%s(len %d): status %d, word 0x%08X", m.name, len, st, crc);
         return 0;
     }
-    const vekStatus st = m.fn(src, static_cast<int32_t>(n), &crc);
+    const vekStatus st = m.bytes(src, static_cast<int32_t>(n), &crc);
     const uint32_t want = vektest::ref_crc(src, n, m.poly);
     if (st != vekStatusOk || crc != want)
         fail("%s(len %zu, %s, %s): status %d, 0x%08X, reference 0x%08X", m.name, n,

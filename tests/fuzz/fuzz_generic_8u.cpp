@@ -9,18 +9,17 @@
 // Input: [answers] [polynomial kind | placement] [record kind | case]
 //        [poly x8] [init x4] [other x8] message...
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
 
 #include "fuzz_common.h"
+#include "support/known_answers.h"
 #include "support/reference.h"
 #include "vekez4.h"
 
 namespace {
 
-const uint64_t kBuiltin[7] = {0x11023, 0x11021, 0x18BB7, 0x1864CFB, 0x1800063, 0x1B2B117, 0x104C11DB7};
-
-bool builtin(uint64_t poly) { return std::find(std::begin(kBuiltin), std::end(kBuiltin), poly) != std::end(kBuiltin); }
+using vektest::kBuiltInPolys;
+bool builtin(uint64_t poly) { return vektest::is_built_in(poly); }
 bool valid_degree(int d) { return d == 8 || d == 16 || d == 24 || d == 32; }
 
 // A polynomial of degree d with random lower terms.
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     uint64_t poly;
     switch (pk & 7) {
         case 0: case 1: case 2: case 3: poly = with_degree(8 * ((pk & 7) + 1), bits); break;
-        case 4: case 5: poly = kBuiltin[bits % 7]; break;
+        case 4: case 5: poly = kBuiltInPolys[bits % 7]; break;
         case 6: {  // any other degree, or no degree at all
             const int d = static_cast<int>(bits % 65) - 1;
             poly = d < 0 ? 0 : with_degree(d, bits >> 7);

@@ -12,6 +12,8 @@
 #include "cpu_probe.h"
 #include "support/fixed_exports.h"
 #include "support/guarded.h"
+#include "support/known_answers.h"
+#include "support/record_check.h"
 #include "support/reference.h"
 #include "vekcore.h"
 #include "vekez4.h"
@@ -48,12 +50,8 @@ TEST(RealFeatureLayer, AnswersAsTheProbeForEveryMask) {
 
 TEST(ShippedModule, VersionRecord) {
     const vekLibVersion* v = vekeGetLibVersion();
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->major, 2026);
-    EXPECT_EQ(v->minor, 0);
-    EXPECT_EQ(v->update, 0);
-    EXPECT_EQ(static_cast<uint32_t>(v->revision), 0xa7ad6ebcu);
-    EXPECT_STREQ(v->version, "2026.0.0 (r0xa7ad6ebc)");
+    vektest::expect_version_record(v);
+    EXPECT_EQ(v, vekeGetLibVersion());
 }
 
 using Fixed = vektest::FixedExport;
@@ -101,7 +99,6 @@ TEST_F(ShippedModuleData, FixedBitWindows) {
 }
 
 TEST_F(ShippedModuleData, GenericCrcAndGenerator) {
-    const uint64_t kBuiltIn[] = {0x11023, 0x11021, 0x18BB7, 0x1864CFB, 0x1800063, 0x1B2B117, 0x104C11DB7};
     std::mt19937_64 rng(7);
     struct Poly {
         uint64_t poly;
@@ -109,27 +106,15 @@ TEST_F(ShippedModuleData, GenericCrcAndGenerator) {
         vekStatus status;
     };
     std::vector<Poly> polys;
-    for (uint64_t p : kBuiltIn) polys.push_back({p, false, vekStatusOk});
+    for (uint64_t p : vektest::kBuiltInPolys) polys.push_back({p, false, vekStatusOk});
     for (int d : {8, 16, 24, 32}) polys.push_back({(uint64_t{1} << d) | 0x1 | (rng() & ((uint64_t{1} << d) - 1)), true, vekStatusOk});
     polys.push_back({0x1A2B3C4D5, false, vekStatusNoOptPolyWarning});  // no record: bit by bit
 
-    // The exponents of the record: 64; 32 + 64i for i = 1..16; 2016 and 2080.
-    std::vector<uint32_t> e{64};
-    for (uint32_t i = 1; i <= 16; ++i) e.push_back(32 + 64 * i);
-    e.push_back(2016);
-    e.push_back(2080);
-
     for (const Poly& p : polys) {
-        const int d = vektest::ref_degree(p.poly);
         vekCRCOptPoly rec;
         std::memset(&rec, 0, sizeof rec);
         ASSERT_EQ(veksGenCRCOptPoly_8u(p.poly, &rec), vekStatusOk) << std::hex << p.poly;
-        const uint64_t pprime = p.poly << (32 - d);
-        EXPECT_EQ(rec.poly, p.poly);
-        EXPECT_EQ(rec.mu, vektest::ref_x64_quotient(pprime)) << std::hex << p.poly;
-        for (int i = 0; i < 19; ++i)
-            EXPECT_EQ(rec.k[i], static_cast<uint32_t>(vektest::ref_xpow_mod(e[i], pprime)))
-                << std::hex << p.poly << " k" << i;
+        EXPECT_TRUE(vektest::record_matches_reference(p.poly, rec));
         for (int n : kLengths)
             for (const uint8_t* src : {at_end(n), at_start(n)}) {
                 const uint32_t init = static_cast<uint32_t>(rng());

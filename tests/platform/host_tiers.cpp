@@ -1,5 +1,7 @@
 #include "platform/host_tiers.h"
 
+#include "dispatch/tiers.h"
+
 namespace vektest {
 
 HostFeatures host_features() {
@@ -17,22 +19,23 @@ HostFeatures host_features() {
     return f;
 }
 
-bool host_can_run(const std::string& tier) {
+uint32_t host_feature_bits() {
     const HostFeatures f = host_features();
-    const bool clmul = f.pclmul && f.sse41;
-    const bool avx512 = clmul && f.avx512 && f.avx2 && f.bmi2;
-    if (tier == "portable") return true;
-    if (tier == "pclmul_sse41") return clmul;
-    if (tier == "pclmul_avx512") return avx512;
-    if (tier == "vpclmul_avx2") return clmul && f.avx2 && f.bmi2 && f.vpclmul;
-    if (tier == "vpclmul_avx512") return avx512 && f.vpclmul && f.gfni;
+    return (f.sse41 ? vek::kSse41 : 0u) | (f.pclmul ? vek::kPclmul : 0u) | (f.avx2 ? vek::kAvx2 : 0u) |
+           (f.bmi2 ? vek::kBmi2 : 0u) | (f.avx512 ? vek::kAvx512 : 0u) | (f.vpclmul ? vek::kVpclmul : 0u) |
+           (f.gfni ? vek::kGfni : 0u);
+}
+
+bool host_can_run(const std::string& tier) {
+    for (const vek::Tier& t : vek::kTiers)
+        if (tier == t.name) return (t.needs & ~host_feature_bits()) == 0;
     return false;
 }
 
 std::string host_best_tier() {
     std::string best;
-    for (const char* t : kTierNames)
-        if (host_can_run(t)) best = t;
+    for (const vek::Tier& t : vek::kTiers)
+        if (host_can_run(t.name)) best = t.name;
     return best;
 }
 

@@ -1,26 +1,27 @@
 // Which instruction-set tiers this processor and OS can run, decided from the
 // compiler's own CPU checks (__builtin_cpu_supports: libgcc / compiler-rt read
 // CPUID and XGETBV themselves) rather than from the library's probe, so a
-// fault in the probe or the dispatch cannot also hide in its own oracle.
+// fault in the probe or the dispatch cannot also hide in its own oracle.  The
+// tiers and their needs are the library's list (src/dispatch/tiers.h).
 #ifndef VEKTEST_HOST_TIERS_H
 #define VEKTEST_HOST_TIERS_H
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vektest {
 
-// The compiler's checks behind each tier (AVX-512 and AVX2 include the
-// OS-enabled register state).
+// The compiler's checks behind each feature of the tier list (AVX-512 and AVX2
+// include the OS-enabled register state).
 struct HostFeatures {
     bool sse41, pclmul, avx2, bmi2, avx512, vpclmul, gfni;
 };
 HostFeatures host_features();
 
-// The tiers, least to most capable.
-inline const char* const kTierNames[] = {"portable", "pclmul_sse41", "pclmul_avx512", "vpclmul_avx2",
-                                         "vpclmul_avx512"};
+// The same as the tier list's feature bits (vek::Feature).
+uint32_t host_feature_bits();
 
+// False for a name that is not in the list.
 bool host_can_run(const std::string& tier);
 
 // The most capable tier the host can run: the one the module must pick.

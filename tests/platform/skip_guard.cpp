@@ -10,31 +10,22 @@
 #include <cstring>
 #include <string>
 
+#include "dispatch/tiers.h"
 #include "platform/host_tiers.h"
 
 namespace {
 
-// The tier a parameterised test's name ends in ("Suite.Test/<tier>_feature").
+// The tier of the list a parameterised test's name ends in
+// ("Suite.Test/<tier>_feature"): the longest name that fits.
 std::string tier_of(const char* test_name) {
     const char* slash = std::strrchr(test_name, '/');
     if (slash == nullptr) return "";
     const std::string param = slash + 1;
-    struct Name {
-        const char* in_test;
-        const char* tier;
-    };
-    static const Name kNames[] = {
-        {"portable", "portable"},           {"pclmul_sse41", "pclmul_sse41"},     {"pclmul_avx512", "pclmul_avx512"},
-        {"vpclmul_avx2", "vpclmul_avx2"},   {"vpclmul_avx512", "vpclmul_avx512"},
-    };
-    std::string best, tier;
-    for (const Name& n : kNames) {
-        const std::size_t len = std::strlen(n.in_test);
-        if (param.compare(0, len, n.in_test) == 0 && (param.size() == len || param[len] == '_') &&
-            len > best.size()) {
-            best = n.in_test;
-            tier = n.tier;
-        }
+    std::string tier;
+    for (const vek::Tier& t : vek::kTiers) {
+        const std::size_t len = std::strlen(t.name);
+        if (param.compare(0, len, t.name) == 0 && (param.size() == len || param[len] == '_') && len > tier.size())
+            tier = t.name;
     }
     return tier;
 }

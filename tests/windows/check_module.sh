@@ -2,8 +2,8 @@
 # check_module.sh OBJDUMP VEKEZ4.DLL VEKCORE.DLL VEKEZ4.DEF
 # Read on the host from the PE headers: vekez4.dll exports exactly the names of
 # the module-definition file with their ordinals and nothing by ordinal alone,
-# imports ownGetFeature from vekcore.dll and otherwise only system DLLs (no
-# MinGW runtime DLL), has its own DllMain as loader entry and a version
+# imports ownGetFeature from vekcore.dll and otherwise only kernel32 and the
+# system's C runtime, has its own DllMain as loader entry and a version
 # resource; vekcore.dll exports ownGetFeature only.
 set -euo pipefail
 objdump=$1 dll=$2 core=$3 def=$4
@@ -43,8 +43,9 @@ count=$(echo "$want" | wc -l)
 name=$("$objdump" -p "$dll" | awk '!n && $1 == "Name" && NF == 3 {n = $3} END {print n}')
 [ "$name" = "vekez4.dll" ] || { echo "export table names the module '$name'"; fail=1; }
 
-# Imports: ownGetFeature from vekcore.dll; beyond it only DLLs of the system.
-system_dll='^(KERNEL32|msvcrt|ntdll|ADVAPI32|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
+# Imports: ownGetFeature from vekcore.dll; beyond it only kernel32 and the
+# system's C runtime (no MinGW runtime, no C++ runtime, no winpthread).
+system_dll='^(KERNEL32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$'
 check_imports() {  # check_imports DLL ALLOWED-OWN-IMPORTS
   local lib=$1 own=$2 line dlls
   dlls=$(imports "$lib" | awk 'NF == 1' | sort -u)

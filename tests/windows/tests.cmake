@@ -22,16 +22,16 @@ add_test(NAME windows_module_surface
           $<TARGET_FILE:vekez4> $<TARGET_FILE:vekcore> ${PROJECT_SOURCE_DIR}/src/vekez4.def)
 
 # The instruction sets stay apart in the Windows objects and DLL as on Linux.
-set(VEK_TIER_OBJECTS)
-foreach(tier IN LISTS VEK_TIERS)
-  list(APPEND VEK_TIER_OBJECTS ${tier}:$<TARGET_OBJECTS:vek_tier_${tier}>)
-endforeach()
-add_test(NAME isa_separation
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_isa.sh $<TARGET_FILE:vekez4> ${VEK_TIER_OBJECTS})
+vek_add_isa_test(isa_separation)
 
 # wine here cannot run the AVX-512 tiers, so their one Windows-specific hazard
-# is checked in the code: no aligned ymm/zmm access to the 16-byte-aligned stack.
+# is checked in the code: no aligned ymm/zmm access to the 16-byte-aligned stack,
+# in every tier with 32- or 64-byte registers (those needing AVX2).
+set(VEK_WIDE_TIER_OBJECTS)
+foreach(tier IN LISTS VEK_TIERS)
+  if(avx2 IN_LIST VEK_TIER_${tier}_NEEDS)
+    list(APPEND VEK_WIDE_TIER_OBJECTS $<TARGET_OBJECTS:vek_tier_${tier}>)
+  endif()
+endforeach()
 add_test(NAME windows_vector_stack
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_vector_stack.sh ${CMAKE_OBJDUMP}
-          $<TARGET_OBJECTS:vek_tier_vpclmul_avx2> $<TARGET_OBJECTS:vek_tier_pclmul_avx512>
-          $<TARGET_OBJECTS:vek_tier_vpclmul_avx512>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_vector_stack.sh ${CMAKE_OBJDUMP} ${VEK_WIDE_TIER_OBJECTS})
