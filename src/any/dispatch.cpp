@@ -5,15 +5,45 @@
 
 #include "cpu_probe.h"
 
+namespace vek {
+namespace tier_pclmul_sse41 { extern const Fold64Table kFold64; }
+namespace tier_pclmul_avx512 { extern const Fold64Table kFold64; }
+namespace tier_vpclmul_avx2 { extern const Fold64Table kFold64; }
+namespace tier_vpclmul_avx512 { extern const Fold64Table kFold64; }
+namespace tier_vpclmul_zen_avx512 { extern const Fold64Table kFold64; }
+}  // namespace vek
+
 namespace vek::any {
 
 namespace {
 
-// A tier that needs PCLMULQDQ folds in its record kernel; the one that does
-// not is the portable tier, whose record kernel is bit-serial.
+// The 64-bit-frame kernels of the tier whose module table is t; every tier
+// that needs PCLMULQDQ has them (a tier added to tiers.h without its entry
+// here fails the static_assert below).
+constexpr const Fold64Table* fold64_of(const KernelTable* t) {
+    return t == &tier_pclmul_sse41::kTable         ? &tier_pclmul_sse41::kFold64
+           : t == &tier_pclmul_avx512::kTable      ? &tier_pclmul_avx512::kFold64
+           : t == &tier_vpclmul_avx2::kTable       ? &tier_vpclmul_avx2::kFold64
+           : t == &tier_vpclmul_avx512::kTable     ? &tier_vpclmul_avx512::kFold64
+           : t == &tier_vpclmul_zen_avx512::kTable ? &tier_vpclmul_zen_avx512::kFold64
+                                                   : nullptr;
+}
+
+constexpr bool folds(const Tier& t) { return (t.needs & kPclmul) != 0; }
+
+template <std::size_t... I>
+constexpr bool every_folding_tier_has_fold64(std::index_sequence<I...>) {
+    return ((!folds(kTiers[I]) || fold64_of(kTiers[I].table) != nullptr) && ...);
+}
+static_assert(every_folding_tier_has_fold64(std::make_index_sequence<kTierCount>{}),
+              "a 64-bit-frame table for every carry-less tier");
+
+// A tier that needs PCLMULQDQ folds in its record kernel and has the 64-bit
+// frame's; the one that does not is the portable tier, whose record kernel is
+// bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{{kTiers[I].table, (kTiers[I].needs & kPclmul) != 0, nullptr, nullptr}...}};
+    return {{{kTiers[I].table, folds(kTiers[I]), fold64_of(kTiers[I].table)}...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 

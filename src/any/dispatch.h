@@ -7,11 +7,10 @@
 //           KernelTable::crc) with the record's `opt`, vekez4's folding
 //           record of P.  Its left-aligned arithmetic (P' = P * x^(32 - w))
 //           holds for every w from 1 to 32, not only 8, 16, 24 and 32.
-//   fold64  every other model (refin = true, or w = 33..64): a kernel of the
-//           signature Fold64Fn per bit order, reading the record's fold[] and
-//           barrett[] constants.  No tier has one yet (make_any_kernels in
-//           dispatch.cpp leaves both null); until then such models take the
-//           table path on every tier.
+//   fold64  every other model (refin = true, or w = 33..64): fold.h's
+//           64-bit-frame kernel of the tier (its kFold64) per bit order,
+//           reading the record's fold[] and barrett[] constants; the
+//           portable tier has none, so there such models take the table path.
 #ifndef VEK_ANY_DISPATCH_H
 #define VEK_ANY_DISPATCH_H
 
@@ -25,19 +24,15 @@
 
 namespace vek::any {
 
-// The folding kernel of the 64-bit frame, one per bit order: the register
-// (model.h's convention: right-aligned, in the model's input bit order) after
-// p[0..n-1], n >= 17, from reg, for a model of `width` bits whose constants
-// are k[0..19] = vekaModel::fold[0..17], barrett[0..1] (contiguous in the
-// record); reads exactly those bytes.  It needs no other field of the record,
-// so the folding body need not know the companion's types.
-using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k);
+// The folding kernel of the 64-bit frame (kernel_table.h): its k[0..19] are
+// vekaModel::fold[0..17], barrett[0..1], contiguous in the record.
+using vek::Fold64Fn;
 
 struct AnyKernels {
-    const KernelTable* base;  // the module's kernels of the same tier
-    bool msb32;               // base->crc folds (the portable tier's is bit-serial)
-    Fold64Fn fold64_msb;      // refin = false, w = 33..64; null: none on this tier
-    Fold64Fn fold64_refl;     // refin = true, any width; null: none on this tier
+    const KernelTable* base;   // the module's kernels of the same tier
+    bool msb32;                // base->crc folds (the portable tier's is bit-serial)
+    const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
+                               // w = 33..64; null on the portable tier
 };
 
 extern std::atomic<const AnyKernels*> g_any_kernels;

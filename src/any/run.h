@@ -38,10 +38,8 @@ inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t 
     if (n >= kFoldMinLen) {
         const AnyKernels& k = any_kernels();
         if (m.path == kPathMsb32 && k.msb32) return msb32_run(m, *k.base, reg, p, n);
-        if (m.path == kPathFold64) {
-            const Fold64Fn f = m.refin ? k.fold64_refl : k.fold64_msb;
-            if (f != nullptr) return f(p, n, reg, m.width, m.fold);
-        }
+        if (m.path == kPathFold64 && k.fold64 != nullptr)
+            return (m.refin ? k.fold64->refl : k.fold64->msb)(p, n, reg, m.width, m.fold);
     }
     return table_run(m, reg, p, n);
 }

@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "kernels/builtins.h"
@@ -617,6 +618,111 @@ constexpr KernelTableOf<sizeof...(I)> make_table(std::index_sequence<I...>) {
 template <class Wide, class Narrow, const auto& List = kModuleBuiltins>
 constexpr auto make_table() {
     return make_table<Wide, Narrow, List>(std::make_index_sequence<std::size(List)>{});
+}
+
+
+// The 64-bit frame: every CRC of width w = 3..64 in either bit order, on the
+// same passes, starts and merges.  G = P * x^(64 - w) has degree 64, so a
+// register r is r * x^(64 - w) there and every remainder modulo G is a multiple
+// of x^(64 - w); a fold pair holds the full 64-bit remainders (x^D, x^(D+64))
+// mod G, and the products, below x^127, still fit a block.
+//
+// A reflected CRC (bit 0 of byte 0 first) folds in the bit-reflected domain
+// throughout: a little-endian load is rev128 of the block value, so no load
+// needs a transform, and clmul(rev64 a, rev64 b) = rev128(a * b * x) makes
+// the pair of x^(D-1), x^(D+63), swapped (a register's low half holds the
+// block's high coefficients), give exactly rev128 of the folded value.  The
+// register reflected over w bits is that domain's 64-bit register already.
+
+// S with its loads left as they are: the reflected domain.
+template <class S>
+struct RawLoads;
+template <class S, class = void>
+struct RawHalf {
+    using type = void;
+};
+template <class S>
+struct RawHalf<S, std::void_t<typename S::Half>> {
+    using type = RawLoads<typename S::Half>;
+};
+template <class S>
+struct RawLoads : S {
+    using Half = typename RawHalf<S>::type;
+    static VEK_INLINE typename S::V reverse(typename S::V v) { return v; }
+};
+
+// The record's fold pairs, k[2j], k[2j+1] for j + 1 blocks (j = 8: 16).
+template <bool Refl>
+struct Fold64Constants {
+    const uint64_t* k;
+    template <class S>
+    VEK_INLINE typename S::V fold(int blocks) const {
+        const int j = blocks == 16 ? 8 : blocks - 1;
+        return Refl ? S::pair(k[2 * j], k[2 * j + 1]) : S::pair(k[2 * j + 1], k[2 * j]);
+    }
+};
+
+// A * x^64 mod G for a block value A = H x^64 + L, MSB-first, with k1 =
+// x^128 mod G, mu = floor(x^128 / G) - x^64 and glow = G - x^64:
+//   X = H * k1 + L x^64                (< x^128, congruent to A x^64)
+//   q = floor(X / G) = Xh + (Xh * mu >> 64),  X mod G = Xl + (q * glow mod x^64).
+VEK_INLINE uint64_t reduce64(__m128i a, const uint64_t* k) {
+    const __m128i b = _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
+    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(a, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x01),
+                                    _mm_slli_si128(a, 8));
+    const __m128i t = _mm_clmulepi64_si128(x, b, 0x01);
+    const __m128i q = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_srli_si128(t, 8));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, _mm_clmulepi64_si128(q, b, 0x10))));
+}
+
+// The same in the reflected domain, v = rev128(A), every constant rev64 of
+// its MSB-first value (k1 of x^127: the product's extra x).  A product of
+// reflected operands is rev128 of the true one shifted right by one, so
+// Xh * mu >> 64 is its low half shifted left by one, and q * glow mod x^64 is
+// the product shifted right by 63.
+VEK_INLINE uint64_t reduce64_reflected(__m128i v, const uint64_t* k) {
+    const __m128i b = _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
+    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(v, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x00),
+                                    _mm_srli_si128(v, 8));
+    const __m128i t = _mm_clmulepi64_si128(x, b, 0x00);
+    const __m128i q = _mm_xor_si128(x, _mm_slli_epi64(t, 1));  // low half: rev64 q
+    const __m128i d = _mm_clmulepi64_si128(q, b, 0x10);
+    const uint64_t dlo = static_cast<uint64_t>(_mm_cvtsi128_si64(d));
+    const uint64_t dhi = static_cast<uint64_t>(_mm_extract_epi64(d, 1));
+    return static_cast<uint64_t>(_mm_extract_epi64(x, 1)) ^ (dhi << 1) ^ (dlo >> 63);
+}
+
+// partial_step in the reflected domain: the byte shifts mirrored, the new
+// bytes the top r of the raw tail.
+VEK_INLINE __m128i partial_step_reflected(__m128i v, __m128i tail, int r, __m128i k128) {
+    const __m128i down = shift_right_window(16 - r);  // v >> r bytes; a blend mask at bytes 16-r..15
+    const __m128i hi = _mm_shuffle_epi8(v, shift_left_window(16 - r));
+    const __m128i lo = _mm_blendv_epi8(_mm_shuffle_epi8(v, down), tail, down);
+    return Simd128::fold_xor(hi, k128, lo);
+}
+
+// n >= 17 from the start, as crc_forward: the register on the first eight
+// bytes, the tail, the 64-bit reduction.
+template <class Eng, bool Refl>
+uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
+    using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, typename Eng::Simd>;
+    const Fold64Constants<Refl> c{k};
+    const int s = 64 - width;
+    const __m128i top = Refl ? _mm_cvtsi64_si128(static_cast<long long>(reg))
+                             : _mm_set_epi64x(static_cast<long long>(reg << s), 0);
+    int64_t pos = 0;
+    __m128i a = fold_start<S, Eng::kLanes>(p, n, pos, top, c, PlainEdges{});
+    if (const int r = static_cast<int>(n - pos); r > 0) {
+        const __m128i tail = Simd128::load(p + (n - 16));
+        const __m128i k128 = c.template fold<Simd128>(1);
+        a = Refl ? partial_step_reflected(a, tail, r, k128) : partial_step(a, Simd128::reverse(tail), r, k128);
+    }
+    return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
+}
+
+template <class Eng>
+constexpr Fold64Table make_fold64_table() {
+    return {&fold64<Eng, false>, &fold64<Eng, true>};
 }
 
 }  // namespace

@@ -42,6 +42,22 @@ struct KernelTableOf {
 // The module's.
 using KernelTable = KernelTableOf<kBuiltinCount>;
 
+// The 64-bit frame's folding kernel (fold.h, fold64): for a CRC of `width`
+// bits (3..64) with G = (x^w + poly) * x^(64 - w), the register after
+// p[0..n-1], n >= 17, from reg; reg and the result right-aligned in the
+// model's input bit order (MSB-first: the shift register; reflected: the
+// register bit-reflected over w bits).  k[0..17] are the fold pairs for
+// 128 * (1..8) and 2048 bits, (x^(D+64), x^D) mod G, k[18] = floor(x^128 / G)
+// and k[19] = G, both without x^64; for a reflected CRC all bit-reflected over
+// 64 bits and the fold pairs of x^(D+63) and x^(D-1).  Reads exactly
+// p[0..n-1].
+using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k);
+
+struct Fold64Table {
+    Fold64Fn msb;   // MSB-first
+    Fold64Fn refl;  // reflected
+};
+
 }  // namespace vek
 
 #endif

@@ -15,5 +15,7 @@ namespace vek::tier_vpclmul_avx2 {
 
 using Fold = Engine<Simd256, 4>;
 extern const KernelTable kTable = make_table<Fold, Fold>();
+// The companion's 64-bit frame, on the same engine.
+extern const Fold64Table kFold64 = make_fold64_table<Fold>();
 
 }  // namespace vek::tier_vpclmul_avx2
