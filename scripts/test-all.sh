@@ -27,9 +27,13 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'AllTiers/GenericKernels\.MatchReferenceAtTheWindowSeams/.*'
              'AllTiers/GenericKernels\.MatchReferenceAtEveryOffset/.*'
              'AllTiers/GenericKernels\.StayInsideAtAPagesFirstAndLastBytes/.*'
-             'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*')
+             'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*'
+             vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
+             'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*'
+             vekany_first_call_race)
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
+for m in penryn haswell tigerlake_no_zmm; do emu_cases+=("emu_${m}_companion"); done
 
 # run NAME CXX CC "EXPECTED CASES..." "CTEST ARGS..." CMAKE-ARGS...
 run() {
@@ -70,11 +74,12 @@ cmake --build build/fuzz -j "$jobs"
 ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --output-junit ctest-results.xml
 cat build/fuzz/runs/*/summary
 summary+=("$(bash scripts/expect-cases.sh fuzz build/fuzz/ctest-results.xml \
-  fuzz_fixed_8u fuzz_fixed_1u fuzz_generic_8u fuzz_gen_optpoly), $((SECONDS - start)) s")
+  fuzz_fixed_8u fuzz_fixed_1u fuzz_generic_8u fuzz_gen_optpoly fuzz_any), $((SECONDS - start)) s")
 start=$SECONDS
 bash scripts/test-windows.sh
 summary+=("$(bash scripts/expect-cases.sh windows build/windows/ctest-results.xml \
-  vekez4_tests windows_load_module windows_module_surface isa_separation windows_vector_stack), $((SECONDS - start)) s")
+  vekez4_tests windows_load_module windows_module_surface isa_separation windows_vector_stack \
+  vekany_tests vekany_dll_surface), $((SECONDS - start)) s")
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
 echo "=== all test configurations passed"

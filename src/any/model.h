@@ -1,0 +1,114 @@
+// The companion's model record: its generators and the bit-order conventions
+// every path shares.
+//
+// The register.  A path carries the CRC register in the model's input bit
+// order, right-aligned in 64 bits: for refin = false the shift register of the
+// catalogue model itself (bit w-1 is the coefficient of x^(w-1), the next bit
+// out); for refin = true that register bit-reflected over w bits (bit 0 is the
+// next bit out).  start() and finish() convert to and from the catalogue's
+// init and CRC.
+//
+// The 64-bit frame.  For the folding constants P = x^w + poly is moved up to
+// degree 64, G = P * x^(64 - w); for refin = false a register r is r * x^(64-w)
+// there, and for refin = true the reflected register, read from bit 0 as x^63
+// down, is already that value: the frame of a 64-bit reflected CRC.
+#ifndef VEK_ANY_MODEL_H
+#define VEK_ANY_MODEL_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/records.h"
+#include "vekany.h"
+
+namespace vek::any {
+
+// The fast path a model takes (vekaModel::path).
+enum Path : uint8_t {
+    kPathTable = 0,   // slicing by 16 only
+    kPathMsb32 = 1,   // refin = false, w <= 32: vekez4's folding engine, with `opt`
+    kPathFold64 = 2,  // every other model: the 64-bit-frame folding kernel, when a tier has one
+};
+
+constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
+
+// v's low w bits in reverse order (1 <= w <= 64): the 64-bit reversal by
+// swapping ever smaller halves, then shifted down to w bits.
+constexpr uint64_t reflect(uint64_t v, int w) {
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FF00FF00FFu) | ((v & 0x00FF00FF00FF00FFu) << 8);
+    v = ((v >> 16) & 0x0000FFFF0000FFFFu) | ((v & 0x0000FFFF0000FFFFu) << 16);
+    v = (v >> 32) | (v << 32);
+    return v >> (64 - w);
+}
+
+// x * a mod P for a < 2^w (the w-bit frame).
+constexpr uint64_t mulx_mod(uint64_t a, uint64_t poly, int w) {
+    const bool carry = ((a >> (w - 1)) & 1) != 0;
+    a = (a << 1) & width_mask(w);
+    return carry ? a ^ poly : a;
+}
+
+// a * b mod P, a, b < 2^w: Horner over a's bits from the top, without
+// branches (it also joins the table path's lanes, on the data's path).
+constexpr uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t poly, int w) {
+    const uint64_t mask = width_mask(w);
+    uint64_t r = 0;
+    for (int i = w - 1; i >= 0; --i) {
+        r = ((r << 1) & mask) ^ (poly & (0 - ((r >> (w - 1)) & 1)));
+        r ^= b & (0 - ((a >> i) & 1));
+    }
+    return r;
+}
+
+// x^e mod G in the 64-bit frame (glow = G without x^64): a register starts at
+// 1 and is multiplied by x e times.
+constexpr uint64_t xpow_mod64(uint32_t e, uint64_t glow) {
+    uint64_t r = 1;
+    for (uint32_t i = 0; i < e; ++i) {
+        const bool carry = (r >> 63) != 0;
+        r <<= 1;
+        if (carry) r ^= glow;
+    }
+    return r;
+}
+
+// floor(x^128 / G) without its x^64 term: long division from the top; the
+// remainder register starts at x^128 - x^64 * G = glow * x^64.
+constexpr uint64_t barrett_mu64(uint64_t glow) {
+    uint64_t mu = 0, r = glow;
+    for (int i = 63; i >= 0; --i) {
+        const bool q = (r >> 63) != 0;
+        if (q) mu |= uint64_t{1} << i;
+        r <<= 1;
+        if (q) r ^= glow;
+    }
+    return mu;
+}
+
+// The fold distances of fold[2j], fold[2j+1]: 1..8 blocks of 128 bits, 16 blocks.
+constexpr uint32_t fold_distance(int j) { return j < 8 ? 128u * (j + 1) : 2048u; }
+
+// Every constant of the record from the parameters (already checked).
+void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool refout, uint64_t xorout,
+                vekaModel& m);
+
+// The register before any byte, and the CRC of a register.
+inline uint64_t start(const vekaModel& m) { return m.refin ? reflect(m.init, m.width) : m.init; }
+uint64_t finish(const vekaModel& m, uint64_t reg);
+
+static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 && offsetof(vekaModel, xorout) == 16 &&
+                  offsetof(vekaModel, width) == 24 && offsetof(vekaModel, refin) == 28 &&
+                  offsetof(vekaModel, refout) == 29 && offsetof(vekaModel, path) == 30 &&
+                  offsetof(vekaModel, fold) == 32 &&
+                  offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
+                  offsetof(vekaModel, x8n) == 192 && offsetof(vekaModel, opt) == 704 &&
+                  offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
+                  alignof(vekaModel) == 8,
+              "vekaModel layout");
+
+}  // namespace vek::any
+
+#endif
