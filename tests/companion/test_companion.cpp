@@ -492,6 +492,51 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
     }
 }
 
+// The 64-bit frame's kernel, which every reflected model and every
+// MSB-first one wider than 32 bits takes on a carry-less tier, called
+// directly: the register in the input's order against the reference at
+// every length 17..600 and at the seams of its loops (multiples of 64 up to
+// 8 KiB, +-1..3), the message right after a guard page and, up to 1100
+// bytes, flush against the one after it.
+TEST_P(CompanionTier, FoldKernelAtTheSeams) {
+    const vek::any::AnyKernels& k = vek::any::any_kernels();
+    const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
+    ASSERT_EQ(k.fold64 != nullptr, folds);
+    if (!folds) return;
+    std::vector<std::size_t> lens;
+    for (std::size_t n = 17; n <= 600; ++n) lens.push_back(n);
+    for (std::size_t b = 640; b <= 8192; b += 64)
+        for (std::size_t n = b - 3; n <= b + 3; ++n) lens.push_back(n);
+    const std::size_t kMax = lens.back();
+    vektest::GuardedRegion region(kMax);
+    std::mt19937 rng(71 + static_cast<uint32_t>(GetParam()));
+    region.fill_read_only(rng);
+    const uint8_t* start = region.at_start(kMax);
+    for (const Model& m : random_models(1, 73 + static_cast<uint32_t>(GetParam()))) {
+        if (!m.refin && m.width <= 32) continue;
+        SCOPED_TRACE(describe(m));
+        const vekaModel r = make(m);
+        ASSERT_EQ(r.path, vek::any::kPathFold64);
+        const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
+        Model z = m;  // the register: no final XOR, in the input's order
+        z.xorout = 0;
+        z.refout = m.refin;
+        const uint64_t reg = vek::any::start(r);
+        RefCrc prefix(z);
+        std::size_t done = 0;
+        for (std::size_t n : lens) {
+            prefix.bytes(start + done, n - done);
+            done = n;
+            ASSERT_EQ(f(start, static_cast<int64_t>(n), reg, m.width, r.fold), prefix.value()) << "prefix " << n;
+            if (n <= 1100 && n % 5 == 0) {
+                const uint8_t* p = region.at_end(n);
+                ASSERT_EQ(f(p, static_cast<int64_t>(n), reg, m.width, r.fold), vektest::ref_crc(z, p, n))
+                    << "at end " << n;
+            }
+        }
+    }
+}
+
 // Left to itself the companion runs the most capable tier this processor
 // runs, by the compiler's own CPU checks.
 TEST(CompanionDispatch, ChoosesTheMostCapableTier) {
