@@ -269,6 +269,15 @@ VEK_INLINE typename S::V xor_tree(const typename S::V* v) {
         return S::bit_xor(xor_tree<S, N / 2>(v), xor_tree<S, N - N / 2>(v + N / 2));
 }
 
+// The 64-bit frame's constants (below) also merge two 512-bit lanes in one
+// multiply level.
+template <bool Refl>
+struct Fold64Constants;
+template <class C>
+constexpr bool kMerges512 = false;
+template <bool Refl>
+constexpr bool kMerges512<Fold64Constants<Refl>> = true;
+
 // All A lanes of 16 or 32 bytes at once into one block: block b of lane j
 // folded forward by the blocks after it, (A - 1 - j) * kBlocks + kBlocks - 1 - b
 // (at most 7, which the record holds), the products added by a tree.  The
@@ -304,6 +313,16 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
     }
 }
 
+// The same for two 512-bit lanes: block i of lane j by its own 4 (1 - j) +
+// 3 - i blocks, the last block (no multiplier) added as it is.
+template <class S, int A, class C>
+VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c) {
+    static_assert(A == 2 && S::kBlocks == 4 && kMerges512<C>, "constants for every block of two 512-bit lanes");
+    const typename S::V last = _mm512_maskz_mov_epi64(0xC0, acc.v[1]);
+    return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)),
+                        _mm_setzero_si128());
+}
+
 // `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
 // S::kBytes, the earlier ones folded into it.  Runs the passes that fit, then
 // halves the lanes (lane j folded by A/2 chunks onto lane j + A/2, all at
@@ -325,6 +344,8 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
     // Nothing but the tail left: every lane straight into one block.
     if constexpr (A > 1 && A * S::kBlocks <= 8 && S::kBlocks <= 2)
         if (n - pos < 16) return merge_all(acc, c);
+    if constexpr (A == 2 && S::kBlocks == 4 && kMerges512<C>)
+        if (n - pos < 16) return merge_all512(acc, c);
     if constexpr (A > 1) {
         const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;
@@ -660,6 +681,20 @@ struct Fold64Constants {
         const int j = blocks == 16 ? 8 : blocks - 1;
         return Refl ? S::pair(k[2 * j], k[2 * j + 1]) : S::pair(k[2 * j + 1], k[2 * j]);
     }
+#if defined(__AVX512F__)
+    // The multipliers of merge_all's two 512-bit lanes: block i of lane j
+    // folds by d = 4 (1 - j) + 3 - i blocks, with the pair of d at qwords
+    // 2d - 2, 2d - 1 of k (d = 1..8); zero for d = 0.
+    VEK_INLINE __m512i merge512(int j) const {
+        __m512i p0 = _mm512_loadu_si512(k), p1 = _mm512_loadu_si512(k + 8);
+        if (!Refl) {  // a block's low half takes x^D, the pair's second
+            p0 = _mm512_maskz_shuffle_epi32(0xFFFF, p0, _MM_PERM_BADC);
+            p1 = _mm512_maskz_shuffle_epi32(0xFFFF, p1, _MM_PERM_BADC);
+        }
+        if (j == 0) return _mm512_permutex2var_epi64(p0, _mm512_set_epi64(7, 6, 9, 8, 11, 10, 13, 12), p1);
+        return _mm512_maskz_permutexvar_epi64(0x3F, _mm512_set_epi64(0, 0, 1, 0, 3, 2, 5, 4), p0);
+    }
+#endif
 };
 
 // A * x^64 mod G for a block value A = H x^64 + L, MSB-first, with k1 =

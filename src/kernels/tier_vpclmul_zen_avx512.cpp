@@ -19,6 +19,6 @@ extern const KernelTable kTable = make_table<Wide, Narrow>();
 // The companion's 64-bit frame: four 512-bit accumulators from the
 // message's start (its record folds by 16 blocks); MSB-first blocks
 // byte-reversed by VPSHUFB, reflected ones folded as loaded.
-extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>>();
+extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 2>>();
 
 }  // namespace vek::tier_vpclmul_zen_avx512
