@@ -7,6 +7,10 @@
 //
 //   bench_any [PATH-TO-LIBDEFLATE-1.25]
 //
+// A second table sets every row against the module's own generic export
+// (veksCRC_8u with CRC-32's built-in polynomial) at 1056 bytes and 4 KiB,
+// the same way.
+//
 // A peer that cannot be loaded is named and left out; the companion's rows
 // are printed without a ratio.  Every peer's result is checked against the
 // companion's once per length before it is timed.
@@ -21,6 +25,7 @@
 
 #include "bench_common.h"
 #include "vekany.h"
+#include "vekez4.h"
 
 namespace {
 
@@ -149,6 +154,34 @@ int main(int argc, char** argv) {
                 std::printf(" %11.2f %5.2f", median(bpc), median(ratio));
             else
                 std::printf(" %11.2f %5s", median(bpc), "-");
+        }
+        std::printf("\n");
+    }
+
+    // Against the module's export on the same lengths: its time over ours.
+    const auto module = [&](int64_t n, int calls) {
+        const uint64_t t0 = __rdtsc();
+        for (int c = 0; c < calls; ++c) {
+            uint32_t crc;
+            veksCRC_8u(buf.data(), static_cast<int32_t>(n), 0x104C11DB7u, nullptr, 0, &crc);
+            sink += crc;
+        }
+        return static_cast<double>(__rdtsc() - t0) / calls;
+    };
+    const int64_t module_sizes[] = {1056, 4096};
+    std::printf("\n%-16s %-17s", "model", "vs veksCRC_8u");
+    for (int64_t n : module_sizes) std::printf(" %7lld ratio", static_cast<long long>(n));
+    std::printf("\n");
+    for (const Row& r : rows) {
+        std::printf("%-16s %-17s", r.model, "CRC-32");
+        for (int64_t n : module_sizes) {
+            const int calls = std::max(1, static_cast<int>((1 << 19) / (n + 64)));
+            std::vector<double> ratio;
+            for (int round = 0; round < 31; ++round) {
+                const double t = ours(r.rec, n, calls);
+                ratio.push_back(module(n, calls) / t);
+            }
+            std::printf(" %13.2f", median(ratio));
         }
         std::printf("\n");
     }
