@@ -17,8 +17,9 @@ using Wide = WindowEngine<Simd512>;
 using Narrow = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Wide, Narrow>();
 // The companion's 64-bit frame: four 512-bit accumulators from the
-// message's start (its record folds by 16 blocks); MSB-first blocks
-// byte-reversed by VPSHUFB, reflected ones folded as loaded.
-extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 2>>();
+// message's start (its record folds by 16 blocks), halved to two for the
+// merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as
+// loaded.
+extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>>();
 
 }  // namespace vek::tier_vpclmul_zen_avx512
