@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/gf2.h"
 #include "kernels/records.h"
 #include "vekany.h"
 
@@ -32,15 +33,14 @@ enum Path : uint8_t {
 
 constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
 
-// v's low w bits in reverse order (1 <= w <= 64): the 64-bit reversal by
-// swapping ever smaller halves, then shifted down to w bits.
+// v's low w bits in reverse order (1 <= w <= 64): the bytes reversed by one
+// byte swap, then the bits inside each byte by swapping ever smaller halves,
+// then shifted down to w bits.
 constexpr uint64_t reflect(uint64_t v, int w) {
-    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
-    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    v = __builtin_bswap64(v);
     v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
-    v = ((v >> 8) & 0x00FF00FF00FF00FFu) | ((v & 0x00FF00FF00FF00FFu) << 8);
-    v = ((v >> 16) & 0x0000FFFF0000FFFFu) | ((v & 0x0000FFFF0000FFFFu) << 16);
-    v = (v >> 32) | (v << 32);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
     return v >> (64 - w);
 }
 
@@ -63,30 +63,11 @@ constexpr uint64_t mul_mod(uint64_t a, uint64_t b, uint64_t poly, int w) {
     return r;
 }
 
-// x^e mod G in the 64-bit frame (glow = G without x^64): a register starts at
-// 1 and is multiplied by x e times.
-constexpr uint64_t xpow_mod64(uint32_t e, uint64_t glow) {
-    uint64_t r = 1;
-    for (uint32_t i = 0; i < e; ++i) {
-        const bool carry = (r >> 63) != 0;
-        r <<= 1;
-        if (carry) r ^= glow;
-    }
-    return r;
-}
+// x^e mod G in the 64-bit frame (glow = G without x^64).
+constexpr uint64_t xpow_mod64(uint32_t e, uint64_t glow) { return gf2::xpow_mod_in<uint64_t>(e, glow); }
 
-// floor(x^128 / G) without its x^64 term: long division from the top; the
-// remainder register starts at x^128 - x^64 * G = glow * x^64.
-constexpr uint64_t barrett_mu64(uint64_t glow) {
-    uint64_t mu = 0, r = glow;
-    for (int i = 63; i >= 0; --i) {
-        const bool q = (r >> 63) != 0;
-        if (q) mu |= uint64_t{1} << i;
-        r <<= 1;
-        if (q) r ^= glow;
-    }
-    return mu;
-}
+// floor(x^128 / G) without its x^64 term.
+constexpr uint64_t barrett_mu64(uint64_t glow) { return gf2::quotient_low64<uint64_t>(glow); }
 
 // The fold distances of fold[2j], fold[2j+1]: 1..8 blocks of 128 bits, 16 blocks.
 constexpr uint32_t fold_distance(int j) { return j < 8 ? 128u * (j + 1) : 2048u; }

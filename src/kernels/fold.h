@@ -722,9 +722,9 @@ VEK_INLINE uint64_t reduce64_reflected(__m128i v, const uint64_t* k) {
     const __m128i t = _mm_clmulepi64_si128(x, b, 0x00);
     const __m128i q = _mm_xor_si128(x, _mm_slli_epi64(t, 1));  // low half: rev64 q
     const __m128i d = _mm_clmulepi64_si128(q, b, 0x10);
-    const uint64_t dlo = static_cast<uint64_t>(_mm_cvtsi128_si64(d));
-    const uint64_t dhi = static_cast<uint64_t>(_mm_extract_epi64(d, 1));
-    return static_cast<uint64_t>(_mm_extract_epi64(x, 1)) ^ (dhi << 1) ^ (dlo >> 63);
+    // Xl + (d >> 63) = Xl + (d.hi << 1) + (d.lo >> 63), in the low half.
+    const __m128i r = xor3_128(_mm_srli_si128(x, 8), _mm_slli_epi64(_mm_srli_si128(d, 8), 1), _mm_srli_epi64(d, 63));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(r));
 }
 
 // partial_step in the reflected domain: the byte shifts mirrored, the new

@@ -24,17 +24,22 @@ constexpr uint32_t pprime_low(uint64_t poly) {
     return static_cast<uint32_t>(poly << (32 - degree_of(poly)));
 }
 
-// x^e mod P': a 32-bit register starts at 1 and is multiplied by x e times,
-// reducing by P' whenever x^32 is shifted out.
-constexpr uint32_t xpow_mod(uint32_t e, uint32_t plo) {
-    uint32_t r = 1;
+// x^e mod P' for a P' of degree 8 * sizeof(T) given without its leading
+// term (plo): a register of T starts at 1 and is multiplied by x e times,
+// reducing by P' whenever the leading term is shifted out.  T = uint32_t is
+// the module's left-aligned frame, uint64_t the companion's 64-bit one.
+template <class T>
+constexpr T xpow_mod_in(uint32_t e, T plo) {
+    T r = 1;
     for (uint32_t i = 0; i < e; ++i) {
-        const bool carry = (r >> 31) != 0;
-        r <<= 1;
+        const bool carry = (r >> (8 * sizeof(T) - 1)) != 0;
+        r = static_cast<T>(r << 1);
         if (carry) r ^= plo;
     }
     return r;
 }
+
+constexpr uint32_t xpow_mod(uint32_t e, uint32_t plo) { return xpow_mod_in<uint32_t>(e, plo); }
 
 // r * x^e mod P' for a 32-bit remainder r.
 constexpr uint32_t mulx_mod(uint32_t r, uint32_t e, uint32_t plo) {
@@ -60,20 +65,26 @@ constexpr uint64_t barrett_mu(uint32_t plo) {
     return mu;
 }
 
-// floor(x^96 / P') without its x^64 term (which every quotient of this kind
-// has): the same long division, 64 quotient bits below the leading one.  The
-// final reduction's Barrett step divides a 96-bit value with it.
-constexpr uint64_t barrett_mu96_low(uint32_t plo) {
+// floor(x^(64 + d) / P') without its x^64 term (which every quotient of this
+// kind has), d = 8 * sizeof(T) the degree of P' = x^d + plo: long division
+// from the top, 64 quotient bits below the leading one, the remainder
+// register starting at plo.  For T = uint32_t it is floor(x^96 / P'), which
+// the final reduction's Barrett step divides a 96-bit value with; for
+// uint64_t floor(x^128 / G) of the companion's 64-bit frame.
+template <class T>
+constexpr uint64_t quotient_low64(T plo) {
     uint64_t mu = 0;
-    uint32_t r = plo;
+    T r = plo;
     for (int i = 63; i >= 0; --i) {
-        const bool q = (r >> 31) != 0;
+        const bool q = (r >> (8 * sizeof(T) - 1)) != 0;
         if (q) mu |= 1ULL << i;
-        r <<= 1;
+        r = static_cast<T>(r << 1);
         if (q) r ^= plo;
     }
     return mu;
 }
+
+constexpr uint64_t barrett_mu96_low(uint32_t plo) { return quotient_low64<uint32_t>(plo); }
 
 }  // namespace vek::gf2
 
