@@ -5,14 +5,6 @@
 
 #include "cpu_probe.h"
 
-namespace vek {
-namespace tier_pclmul_sse41 { extern const Fold64Table kFold64; }
-namespace tier_pclmul_avx512 { extern const Fold64Table kFold64; }
-namespace tier_vpclmul_avx2 { extern const Fold64Table kFold64; }
-namespace tier_vpclmul_avx512 { extern const Fold64Table kFold64; }
-namespace tier_vpclmul_zen_avx512 { extern const Fold64Table kFold64; }
-}  // namespace vek
-
 namespace vek::any {
 
 namespace {

@@ -17,12 +17,13 @@
 
 namespace vek {
 
+// Each carry-less tier also has the companion's 64-bit-frame kernels, kFold64.
 namespace tier_portable { extern const KernelTable kTable; }
-namespace tier_pclmul_sse41 { extern const KernelTable kTable; }
-namespace tier_pclmul_avx512 { extern const KernelTable kTable; }
-namespace tier_vpclmul_avx2 { extern const KernelTable kTable; }
-namespace tier_vpclmul_avx512 { extern const KernelTable kTable; }
-namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; }
+namespace tier_pclmul_sse41 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
+namespace tier_pclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
+namespace tier_vpclmul_avx2 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
+namespace tier_vpclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
+namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
 
 // What a tier needs, one bit per feature of the probe.
 enum Feature : uint32_t {
