@@ -558,7 +558,8 @@ namespace {
 // Runs longer than the module kernels' int32_t lengths go in pieces of 2^30
 // bytes, each piece's register the next one's start: a message of 2^31 + 40
 // bytes (zero pages, a few bytes set around each piece's end) against the
-// combine of its parts, on the widest tier.
+// combine of its parts, on the widest tier.  The 64-bit frame's kernel takes
+// the whole length at once (CRC-64/XZ, CRC-64/WE).
 TEST(CompanionExtremes, RunsLongerThanTheModulesLength) {
     const std::size_t n = (std::size_t{1} << 31) + 40;
     void* map = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -566,7 +567,7 @@ TEST(CompanionExtremes, RunsLongerThanTheModulesLength) {
     auto* p = static_cast<uint8_t*>(map);
     for (std::size_t seam : {std::size_t{1} << 30, std::size_t{1} << 31})
         for (std::size_t k = seam - 20; k < seam + 20; ++k) p[k] = static_cast<uint8_t>(k * 7 + 1);
-    for (const char* name : {"CRC-32/MPEG-2", "gCRC6"}) {
+    for (const char* name : {"CRC-32/MPEG-2", "gCRC6", "CRC-64/XZ", "CRC-64/WE"}) {
         SCOPED_TRACE(name);
         vekaModel r;
         ASSERT_EQ(vekaGenModelByName_8u(name, &r), vekStatusOk);
