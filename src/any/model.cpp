@@ -79,11 +79,4 @@ void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool re
     if (m.path == kPathMsb32) fill_opt_poly((uint64_t{1} << width) | poly, m.opt);
     fill_tables(m);
 }
-
-uint64_t finish(const vekaModel& m, uint64_t reg) {
-    // Both reflections undo each other when refin = refout.
-    const uint64_t v = (m.refin != m.refout) ? reflect(reg, m.width) : reg;
-    return v ^ m.xorout;
-}
-
 }  // namespace vek::any

@@ -78,7 +78,11 @@ void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool re
 
 // The register before any byte, and the CRC of a register.
 inline uint64_t start(const vekaModel& m) { return m.refin ? reflect(m.init, m.width) : m.init; }
-uint64_t finish(const vekaModel& m, uint64_t reg);
+inline uint64_t finish(const vekaModel& m, uint64_t reg) {
+    // Both reflections undo each other when refin = refout.
+    const uint64_t v = (m.refin != m.refout) ? reflect(reg, m.width) : reg;
+    return v ^ m.xorout;
+}
 
 static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 && offsetof(vekaModel, xorout) == 16 &&
                   offsetof(vekaModel, width) == 24 && offsetof(vekaModel, refin) == 28 &&

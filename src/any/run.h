@@ -22,7 +22,10 @@ inline constexpr int64_t kFoldMinLen = 17;
 // module's CRC word).
 inline constexpr int64_t kMsb32Piece = int64_t{1} << 30;
 
-inline uint64_t msb32_run(const vekaModel& m, const KernelTable& k, uint64_t reg, const uint8_t* p, int64_t n) {
+// Longer than one piece: out of line, so that the common call keeps no
+// registers for the loop.
+__attribute__((noinline)) inline uint64_t msb32_pieces(const vekaModel& m, const KernelTable& k, uint64_t reg,
+                                                       const uint8_t* p, int64_t n) {
     while (n > 0) {
         const int64_t piece = n < kMsb32Piece ? n : kMsb32Piece;
         uint32_t out;
@@ -32,6 +35,13 @@ inline uint64_t msb32_run(const vekaModel& m, const KernelTable& k, uint64_t reg
         n -= piece;
     }
     return reg;
+}
+
+inline uint64_t msb32_run(const vekaModel& m, const KernelTable& k, uint64_t reg, const uint8_t* p, int64_t n) {
+    if (n > kMsb32Piece) return msb32_pieces(m, k, reg, p, n);
+    uint32_t out;
+    k.crc(p, static_cast<uint32_t>(reg), static_cast<int32_t>(n), m.width, &m.opt, &out);
+    return out;
 }
 
 inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
