@@ -15,8 +15,12 @@
 //   E             how the edge blocks are loaded: PlainEdges as they are,
 //                 MaskedEdges with byte 0 and byte n-1 ANDed with the masks
 //                 of a bit window (in registers, after the loads).
+// The companion's CRCs of any width 3..64 in either bit order run the same
+// passes, starts and merges in a 64-bit frame (fold64 below): a bit-order
+// choice of loads and constants (Fold64Constants, RawLoads) and a 64-bit
+// Barrett reduction in place of the 32-bit one.
 // A tier unit includes this header and the vector headers it can run, and
-// instantiates the body through make_table().  Everything here has internal
+// instantiates the body through make_table() (and make_fold64_table()).  Everything here has internal
 // linkage, so each tier gets its own copy compiled with its own flags.
 //
 // Arithmetic is left-aligned: for degree d, s = 32 - d and P' = P * x^s, so one
