@@ -51,8 +51,8 @@ features_of() {
       if (m ~ /^v?pclmul/) { print "pclmul\t" insn; if (insn ~ /%[yz]mm/) print "vpclmul\t" insn }
       if (m ~ /^v?gf2p8/) print "gfni\t" insn
       if (m ~ /^(vpermb|vpermi2b|vpermt2b|vpmultishiftqb)/) print "vbmi\t" insn
-      if (m ~ /^(andn|bextr|blsi|blsmsk|blsr|tzcnt)/) print "bmi1\t" insn
-      if (m ~ /^(bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx)/) print "bmi2\t" insn
+      if (m ~ /^(andn|bextr|blsi|blsmsk|blsr|tzcnt)[wlq]?$/) print "bmi1\t" insn  # whole mnemonics: not ANDNPS, PEXTRQ
+      if (m ~ /^(bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx)[lq]?$/) print "bmi2\t" insn
       if (m ~ /^popcnt/) print "popcnt\t" insn
       if (m ~ /^lzcnt/) print "lzcnt\t" insn
       if (m ~ /^vf(n)?m(add|sub)/) print "fma\t" insn
