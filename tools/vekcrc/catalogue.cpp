@@ -129,6 +129,9 @@ std::vector<Listing> listing() {
     }
     each_catalogue_name([&](const vekaCatalogueEntry& c) {
         if (std::strcmp(c.name, c.primary) == 0) out.push_back(Listing{from_catalogue(c), {}});
+        // A name of the tool's own takes precedence (cksum: cksum's lines).
+        for (const Local& l : kLocal)
+            if (same_name(c.name, l.name)) return false;
         out.back().names.push_back(c.name);
         return false;
     });
