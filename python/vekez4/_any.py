@@ -262,7 +262,7 @@ class Crc:
         other._state = State(self._state.model, self._state.reg)
         return other
 
-    def combine(self, crc_a, crc_b, len_b):
+    def combine(self, crc_a, crc_b=None, len_b=None):
         """CRC(A || B) from crc_a = CRC(A), crc_b = CRC(B) and len_b = |B| in bytes;
         or, given another Crc of the same model as crc_a alone, appends what it
         has seen to this running CRC (returns self)."""
