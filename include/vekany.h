@@ -155,8 +155,11 @@ VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pL
  * message's first bit first, as NumPy holds a bit array of uint8 or bool),
  * message i at pBits + i * stride: pCRC[i] gets the CRC of message i's bits in
  * order, whatever the model's refin (which orders bits inside bytes only).
- * stride as for vekaCRCBatch_8u.  Every byte is checked before any result is
- * written: a byte other than 0 or 1 gives vekStatusBadBitValue. */
+ * stride as for vekaCRCBatch_8u.  A byte other than 0 or 1 gives
+ * vekStatusBadBitValue; unlike the other errors, the rows before the one that
+ * holds it have then had their CRCs written (each row is read once, as it is
+ * checked: a separate checking pass doubled the time of a batch), the others
+ * are untouched. */
 VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t stride, int64_t bitLen, int32_t count,
                                      const vekaModel* pModel, uint64_t* pCRC);
 

@@ -61,42 +61,45 @@ const uint8_t* batch_message(const uint8_t* base, int64_t stride, int32_t i) {
 // partial sums below it occupy disjoint bits, so no carry reaches it): b_0 is
 // then the byte's most significant bit, which refin = false reads first; for
 // refin = true, which reads the least significant bit first, it is reflected.
-inline uint8_t pack8(const uint8_t* bits, bool refin) {
+// `bad` collects every bit that a 0 or a 1 lacks.
+inline uint8_t pack8(const uint8_t* bits, bool refin, uint64_t& bad) {
     uint64_t w;
     std::memcpy(&w, bits, 8);
+    bad |= w & 0xFEFEFEFEFEFEFEFEu;
     const auto msb_first = static_cast<uint8_t>((w * 0x8040201008040201u) >> 56);
     return refin ? static_cast<uint8_t>(reflect(msb_first, 8)) : msb_first;
 }
 
-// Whether every byte of the row is 0 or 1: one OR over the row, which the
-// compiler vectorizes.
-bool bits_valid(const uint8_t* p, int64_t n) {
-    uint8_t acc = 0;
-    for (int64_t i = 0; i < n; ++i) acc |= p[i];
-    return (acc & 0xFE) == 0;
-}
-
-// The register after a row of one-bit-per-byte values: whole groups of eight
-// packed into a stack buffer, kBitPiece bits at a time, and run as bytes;
-// the last bitLen % 8 bits one by one.
+// The register after a row of one-bit-per-byte values, in one pass over the
+// row (which is read once: a batch of long rows comes from the last-level
+// cache or memory, where a separate checking pass doubled the time): whole
+// groups of eight packed into a stack buffer, kBitPiece bits at a time, and
+// run as bytes; the last n % 8 bits one by one.  False for a byte other than
+// 0 or 1.
 constexpr int64_t kBitPiece = 8 * 1024;
 
-uint64_t bit_row(const vekaModel& m, const uint8_t* bits, int64_t n) {
+bool bit_row(const vekaModel& m, const uint8_t* bits, int64_t n, uint64_t& out) {
     uint8_t packed[kBitPiece / 8];
-    uint64_t reg = start(m);
+    uint64_t reg = start(m), bad = 0;
     const bool refin = m.refin != 0;
     while (n >= 8) {
         const int64_t take = (n < kBitPiece ? n : kBitPiece) / 8;
-        for (int64_t j = 0; j < take; ++j) packed[j] = pack8(bits + 8 * j, refin);
+        for (int64_t j = 0; j < take; ++j) packed[j] = pack8(bits + 8 * j, refin, bad);
+        if (bad != 0) return false;
         reg = run(m, reg, packed, take);
         bits += 8 * take;
         n -= 8 * take;
     }
     // The tail in bit positions 0..n-1 of one byte, in the model's order.
     uint8_t last = 0;
-    for (int64_t i = 0; i < n; ++i) last = static_cast<uint8_t>(last | bits[i] << (refin ? i : 7 - i));
+    for (int64_t i = 0; i < n; ++i) {
+        bad |= bits[i] & 0xFEu;
+        last = static_cast<uint8_t>(last | (bits[i] & 1) << (refin ? i : 7 - i));
+    }
+    if (bad != 0) return false;
     if (n > 0) reg = bits_run(m, reg, last, 0, static_cast<int>(n));
-    return reg;
+    out = finish(m, reg);
+    return true;
 }
 
 }  // namespace
@@ -263,8 +266,6 @@ extern "C" VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t st
     if (bitLen < 0 || count < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
     for (int32_t i = 0; i < count; ++i)
-        if (!bits_valid(batch_message(pBits, stride, i), bitLen)) return vekStatusBadBitValue;
-    const vekaModel& m = *pModel;
-    for (int32_t i = 0; i < count; ++i) pCRC[i] = finish(m, bit_row(m, batch_message(pBits, stride, i), bitLen));
+        if (!bit_row(*pModel, batch_message(pBits, stride, i), bitLen, pCRC[i])) return vekStatusBadBitValue;
     return vekStatusOk;
 }

@@ -477,7 +477,7 @@ TEST_P(CompanionTier, BatchEqualsSingleCalls) {
 // One-bit-per-byte rows against the reference fed bit by bit: every length
 // 0..300 (the packed groups, the tail of 0..7 bits) and ones past the stack
 // piece, strides 0, exact, padded and negative; a byte other than 0 or 1
-// anywhere refuses the whole call and writes nothing.
+// stops the call there: the rows before it written, that one and the rest not.
 TEST_P(CompanionTier, BitRowsEqualTheReference) {
     std::mt19937 rng(97);
     std::vector<uint8_t> bits(3 * 20010);
@@ -506,12 +506,14 @@ TEST_P(CompanionTier, BitRowsEqualTheReference) {
     vekaModel r;
     ASSERT_EQ(vekaGenModelByName_8u("gCRC11", &r), vekStatusOk);
     for (uint8_t bad : {uint8_t{2}, uint8_t{0x80}, uint8_t{0xFF}}) {
-        std::vector<uint8_t> rows(2 * 100, 1);
-        rows[150] = bad;
-        uint64_t out[2] = {7, 7};
-        EXPECT_EQ(vekaCRCBitRows_1u(rows.data(), 100, 100, 2, &r, out), vekStatusBadBitValue);
-        EXPECT_EQ(out[0], 7u);
-        EXPECT_EQ(out[1], 7u);
+        for (int at : {0, 99, 150, 297, 299}) {  // in a group of eight or in the tail
+            std::vector<uint8_t> rows(3 * 100, 1);
+            rows[static_cast<std::size_t>(at)] = bad;
+            uint64_t out[3] = {7, 7, 7}, good = 0;
+            ASSERT_EQ(vekaCRCBitRows_1u(rows.data(), 100, 100, 1, &r, &good), at < 100 ? int{vekStatusBadBitValue} : int{vekStatusOk});
+            EXPECT_EQ(vekaCRCBitRows_1u(rows.data(), 100, 100, 3, &r, out), vekStatusBadBitValue);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i], i < at / 100 ? good : 7u) << at << " " << i;
+        }
     }
 }
 
