@@ -8,8 +8,9 @@
 # the compiler's -S output of src/kernels/tier_vpclmul_avx512.cpp, compiled
 # with that tier's flags: every basic block that a backward conditional jump
 # closes and that holds exactly eight 512-bit vpclmulqdq (one pass of four
-# accumulators over 256 bytes), one per kernel that folds (the generic CRC,
-# the built-in 0x18BB7 constants, the bit windows).
+# accumulators over 256 bytes) within 64 lines (a longer stretch of merge
+# code that a jump happens to close is no loop), one per kernel that folds
+# (the generic CRC, the built-in 0x18BB7 constants, the bit windows).
 #
 # Environment: MCA_VERSIONS (default "14 19"), MCA_CPUS (default
 # "icelake-server sapphirerapids"), MCA_CXX (default "clang++ g++"),
@@ -60,7 +61,7 @@ extract_loops() {
     $1 ~ /^j[a-z]+$/ && $1 != "jmp" && ($2 in seen) {
       muls = 0
       for (i = seen[$2] + 1; i <= n; ++i) if (line[i] ~ /vpclmul.*zmm/) ++muls
-      if (muls == 8) {
+      if (muls == 8 && n - seen[$2] <= 64) {
         f = dir "/loop_" (++count) ".s"
         print "loop_" count, fn > (dir "/functions.txt")
         for (i = seen[$2] + 1; i <= n; ++i) if (line[i] !~ /^[ \t]*($|[.#])/) print line[i] > f

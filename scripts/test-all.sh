@@ -24,6 +24,10 @@ summary=()
 linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_race
              'ActiveTier\.IsTheMostCapableTheProcessorRuns' 'CpuProbe\.AgreesWithTheCompilersChecks'
              'Version\..*' 'TierChoice\..*' 'Routing\..*'
+             'AllTiers/GenericKernels\.MatchReferenceAtTheWindowSeams/.*'
+             'AllTiers/GenericKernels\.MatchReferenceAtEveryOffset/.*'
+             'AllTiers/GenericKernels\.StayInsideAtAPagesFirstAndLastBytes/.*'
+             'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*'
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
              'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*'
              vekany_first_call_race)

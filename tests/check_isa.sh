@@ -15,6 +15,8 @@
 #                ternary logic, embedded broadcast)
 #       vpclmul  carry-less multiply on ymm or zmm registers
 #       gfni     GF2P8AFFINEQB and relatives
+#       vbmi     VPERMB, VPERMI2B, VPERMT2B, VPMULTISHIFTQB
+#     (amd, a choice of tier by vendor, grants none)
 #     and no tier needs, so none may appear anywhere: BMI1, POPCNT and LZCNT
 #     (g++ and clang++ -mavx2 enable POPCNT), FMA and F16C (clang++ -mavx512f
 #     enables both), SSE4.2, AES, SHA, ADX, MOVBE, RDRAND/RDSEED;
@@ -48,6 +50,7 @@ features_of() {
       else if (m ~ /^v/) print "avx2\t" insn
       if (m ~ /^v?pclmul/) { print "pclmul\t" insn; if (insn ~ /%[yz]mm/) print "vpclmul\t" insn }
       if (m ~ /^v?gf2p8/) print "gfni\t" insn
+      if (m ~ /^(vpermb|vpermi2b|vpermt2b|vpmultishiftqb)/) print "vbmi\t" insn
       if (m ~ /^(andn|bextr|blsi|blsmsk|blsr|tzcnt)/) print "bmi1\t" insn
       if (m ~ /^(bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx)/) print "bmi2\t" insn
       if (m ~ /^popcnt/) print "popcnt\t" insn
@@ -79,7 +82,7 @@ for arg in "$@"; do
       *) echo "$what (needs ${needs}) holds $c instructions of $f:"; grep -P "^$f\t" <<<"$found" | head -5; fail=1 ;;
     esac
   done < <(counts "$found")
-  for f in avx512 pclmul vpclmul gfni; do
+  for f in avx512 pclmul vpclmul gfni vbmi; do
     case ",$needs," in *",$f,"*) ;; *) continue ;; esac
     want=$f; [ "$f" = avx512 ] && want=vpternlog
     if [ "$f" = avx512 ]; then hit=$(grep -c vpternlog <<<"$found" || true); else hit=$(grep -cP "^$f\t" <<<"$found" || true); fi

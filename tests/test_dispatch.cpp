@@ -21,8 +21,11 @@ using vekcore::CpuidWords;
 constexpr uint32_t kEcx1Pclmul = 1u << 1, kEcx1Sse41 = 1u << 19, kEcx1Osxsave = 1u << 27, kEcx1Avx = 1u << 28;
 constexpr uint32_t kEbx7Avx2 = 1u << 5, kEbx7Bmi2 = 1u << 8;
 constexpr uint32_t kEbx7Avx512 = (1u << 16) | (1u << 17) | (1u << 28) | (1u << 30) | (1u << 31);  // F DQ CD BW VL
-constexpr uint32_t kEcx7Vpclmul = 1u << 10, kEcx7Gfni = 1u << 8;
+constexpr uint32_t kEcx7Vpclmul = 1u << 10, kEcx7Gfni = 1u << 8, kEcx7Vbmi = 1u << 1;
 constexpr uint64_t kXcr0Ymm = 0x7, kXcr0Zmm = 0xE7;
+
+// "AuthenticAMD": leaf 0's EBX, EDX, ECX.
+constexpr uint32_t kAuth = 0x68747541, kEnti = 0x69746E65, kCamd = 0x444D4163;
 
 constexpr uint32_t kClmulCpu = kEcx1Pclmul | kEcx1Sse41;
 constexpr uint32_t kAvxCpu = kClmulCpu | kEcx1Osxsave | kEcx1Avx;
@@ -56,6 +59,24 @@ TEST(TierChoice, EveryRowOfTheDecision) {
         {"Ice Lake: AVX-512, VPCLMULQDQ and GFNI",
          {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm},
          "vpclmul_avx512"},
+        {"Zen 4 and 5: AMD, AVX-512, VBMI, VPCLMULQDQ and GFNI",
+         {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni | kEcx7Vbmi, kXcr0Zmm,
+          {kAuth, kEnti, kCamd}},
+         "vpclmul_zen_avx512"},
+        {"AMD, AVX-512, VPCLMULQDQ and GFNI without VBMI",
+         {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni, kXcr0Zmm, {kAuth, kEnti, kCamd}},
+         "vpclmul_avx512"},
+        {"Sapphire Rapids: AVX-512, VBMI, VPCLMULQDQ and GFNI",
+         {32, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni | kEcx7Vbmi, kXcr0Zmm},
+         "vpclmul_avx512"},
+        {"AMD, AVX-512 and VPCLMULQDQ, ZMM state off",
+         {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul | kEcx7Gfni | kEcx7Vbmi, kXcr0Ymm,
+          {kAuth, kEnti, kCamd}},
+         "vpclmul_avx2"},
+        {"Zen 3: AMD, AVX2 and VPCLMULQDQ",
+         {16, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2, kEcx7Vpclmul, kXcr0Ymm, {kAuth, kEnti, kCamd}},
+         "vpclmul_avx2"},
+        {"AMD vendor words, no CPUID leaf 1", {0, kAvxCpu, 0, 0, 0, {kAuth, kEnti, kCamd}}, "portable"},
         {"AVX-512 and VPCLMULQDQ without GFNI: 256-bit folding",
          {27, kAvxCpu, kEbx7Avx2 | kEbx7Bmi2 | kEbx7Avx512, kEcx7Vpclmul, kXcr0Zmm},
          "vpclmul_avx2"},

@@ -212,6 +212,28 @@ TEST_P(Fixed1uPaths, MatchesReferenceAtEveryLength) {
     EXPECT_EQ(buf, copy);
 }
 
+// Windows past the lengths above up to 2100 bytes and at the multiples of 64,
+// 128, 256 and 512 with 1..3 bytes either side: the end-aligned windows' head
+// sizes, each with both edge masks and random source alignment.
+TEST_P(Fixed1uPaths, MatchesReferenceAtTheWindowSeams) {
+    std::mt19937 rng(1618);
+    Bytes buf = random_bytes(rng, 4200 + 64);
+    std::vector<int32_t> lengths;
+    for (int32_t n = 1101; n <= 2100; ++n) lengths.push_back(n);
+    for (int32_t m = 64; m <= 4096; m += 64)
+        for (int32_t d = -3; d <= 3; ++d) lengths.push_back(m + d);
+    for (const Member& m : kMembers) {
+        for (int32_t n : lengths) {
+            const uint8_t* src = buf.data() + rng() % 64;
+            const int32_t srcOff = 1 + static_cast<int32_t>(rng() % 7);
+            Bytes dst = random_bytes(rng, kDstBytes);
+            // The last byte partial: bitLen = 8(n - 1) + 1..7.
+            const int32_t bitLen = 8 * (n - 1) + 1 + static_cast<int32_t>(rng() % 7);
+            ASSERT_TRUE(window_matches(m, src, srcOff, bitLen, dst.data(), kDstBytes, n % 8));
+        }
+    }
+}
+
 TEST_P(Fixed1uPaths, MatchesReferenceOnLongWindows) {
     std::mt19937 rng(31);
     for (int32_t n : {1024, 4099, 8195}) {
@@ -245,6 +267,11 @@ TEST_P(Fixed1uPaths, StaysInsideReadOnlyWindowsAndTheField) {
             ASSERT_TRUE(window_matches(m, source.at_end(static_cast<std::size_t>(n)), srcOff, bitLen, dst, touched,
                                        dstOff));
             ASSERT_TRUE(window_matches(m, source.at_start(static_cast<std::size_t>(n)), srcOff, bitLen, dst,
+                                       touched, dstOff));
+            // Starting a few bytes into the page after the unreadable one: the
+            // head's vector holding byte 0 then reaches below the page.
+            const auto off = static_cast<std::size_t>(1 + rng() % 63);
+            ASSERT_TRUE(window_matches(m, source.at_start(static_cast<std::size_t>(n)) + off, srcOff, bitLen, dst,
                                        touched, dstOff));
         }
     }

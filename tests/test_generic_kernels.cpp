@@ -69,7 +69,7 @@ const std::vector<vekCRCOptPoly>& test_records() {
     return recs;
 }
 
-constexpr std::size_t kMaxLen = 70000;
+constexpr std::size_t kMaxLen = 200000;
 constexpr std::size_t kMaxOffset = 64;
 
 const std::vector<uint8_t>& random_buffer() {
@@ -109,6 +109,24 @@ std::vector<Case> make_cases(const std::vector<int32_t>& lens_per_record, const 
     return v;
 }
 
+// `copies` cases of each length in `lens`, the records taken in turn, each at
+// a random offset, or with every_offset at each offset 0..63 instead.
+std::vector<Case> cases_in_turn(const std::vector<int32_t>& lens, int copies, uint32_t seed, bool every_offset) {
+    std::mt19937 rng(seed);
+    const auto& recs = test_records();
+    const uint8_t* buf = random_buffer().data();
+    std::vector<Case> v;
+    std::size_t turn = 0;
+    for (int32_t len : lens)
+        for (std::size_t j = 0; j < (every_offset ? kMaxOffset : static_cast<std::size_t>(copies)); ++j) {
+            const std::size_t off = every_offset ? j : rng() % kMaxOffset;
+            Case c{turn++ % recs.size(), off, len, static_cast<uint32_t>(rng()), 0};
+            c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
+            v.push_back(c);
+        }
+    return v;
+}
+
 // Every length from 1 to 1100, and the seams of each loop and merge of every
 // width: the multiples of 16 up to 2048 and of 256 up to 8192, each with its
 // neighbours, where the lane and width halvings and the tail change shape.
@@ -122,18 +140,7 @@ const std::vector<Case>& seam_cases() {
             for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
         for (int32_t m = 2304; m <= 8192; m += 256)
             for (int32_t n : {m - 1, m, m + 1}) lens.push_back(n);
-        std::mt19937 rng(9);
-        const auto& recs = test_records();
-        const uint8_t* buf = random_buffer().data();
-        std::vector<Case> v;
-        std::size_t turn = 0;
-        for (int32_t len : lens)
-            for (int j = 0; j < 3; ++j) {
-                Case c{turn++ % recs.size(), rng() % kMaxOffset, len, static_cast<uint32_t>(rng()), 0};
-                c.expect = vektest::ref_crc(buf + c.offset, static_cast<std::size_t>(len), recs[c.rec].poly, c.init);
-                v.push_back(c);
-            }
-        return v;
+        return cases_in_turn(lens, 3, 9, false);
     }();
     return cases;
 }
@@ -142,9 +149,38 @@ const std::vector<Case>& long_cases() {
     static const std::vector<Case> cases = [] {
         std::mt19937 rng(11);
         std::vector<int32_t> lens;
-        for (int i = 0; i < 10; ++i) lens.push_back(1 + static_cast<int32_t>(rng() % kMaxLen));
+        for (int i = 0; i < 10; ++i) lens.push_back(1 + static_cast<int32_t>(rng() % 70000));
+        for (int i = 0; i < 4; ++i) lens.push_back(70001 + static_cast<int32_t>(rng() % (kMaxLen - 70000)));
         return make_cases({}, lens, 6);
     }();
+    return cases;
+}
+
+// The seams of 256-byte windows aligned to the message's end: every length
+// up to 2100 past those of seam_cases (heads of every size before one to
+// seven windows), and the multiples of 64, 128, 256 and 512 with 1..3 bytes
+// either side, where the head's vector count and its bytes before byte 0
+// change and I's four bytes reach into the next vector or past the head.
+// One record each, taken in turn.
+const std::vector<Case>& window_seam_cases() {
+    static const std::vector<Case> cases = [] {
+        std::vector<int32_t> lens;
+        for (int32_t n = 1101; n <= 2100; ++n) lens.push_back(n);
+        for (int32_t m = 64; m <= 16384; m += 64) {
+            if (m > 4096 && m % 512 != 0) continue;
+            for (int32_t d = -3; d <= 3; ++d) lens.push_back(m + d);
+        }
+        return cases_in_turn(lens, 1, 21, false);
+    }();
+    return cases;
+}
+
+// Sources at every offset 0..63 (every position of byte 0 in a vector, and so
+// every masked head load) for lengths that end a head, a window or a tail.
+const std::vector<Case>& offset_cases() {
+    static const std::vector<Case> cases =
+        cases_in_turn({17, 20, 63, 64, 65, 100, 128, 129, 191, 193, 255, 256, 257, 259, 300, 511, 515, 700, 1056}, 0,
+                      23, true);
     return cases;
 }
 
@@ -196,6 +232,10 @@ TEST_P(GenericKernels, MatchReferenceAtTheSeams) { check_cases(*table_, seam_cas
 
 TEST_P(GenericKernels, MatchReferenceOnLongRandomMessages) { check_cases(*table_, long_cases()); }
 
+TEST_P(GenericKernels, MatchReferenceAtTheWindowSeams) { check_cases(*table_, window_seam_cases()); }
+
+TEST_P(GenericKernels, MatchReferenceAtEveryOffset) { check_cases(*table_, offset_cases()); }
+
 // The word has zeros above the degree: implied by the reference comparisons,
 // shown here on all-ones data where a leak would be visible at once.
 TEST_P(GenericKernels, WordHasZerosAboveTheDegree) {
@@ -232,6 +272,36 @@ TEST_P(GenericKernels, StayInsideTheBuffer) {
                 for (const Slot& s : slots) {
                     if (!applies(s, poly)) continue;
                     ASSERT_EQ(run(s, p, len, init, rec), want) << s.name << " len " << len;
+                }
+            }
+        }
+    }
+}
+
+// A message that starts at one of the 64 first bytes of a page after an
+// unreadable one, and one that ends at the last byte before one: the head's
+// masked load may not reach into the unreadable page (where it would also
+// cost an assist), and nothing may read past the end.
+TEST_P(GenericKernels, StayInsideAtAPagesFirstAndLastBytes) {
+    vektest::GuardedRegion region(8192);
+    std::mt19937 rng(5);
+    region.fill_read_only(rng);
+    std::vector<int32_t> lengths = {1, 3, 4, 16, 17, 40, 63, 64, 65, 127, 128, 129, 200};
+    for (int32_t m = 256; m <= 2048; m += 256)
+        for (int32_t d : {-3, -1, 0, 1, 3}) lengths.push_back(m + d);
+    const std::vector<Slot> slots = slots_of(*table_);
+    for (uint64_t poly : {uint64_t{0x104C11DB7}, kT10Dif, uint64_t{0x1000000AF}}) {
+        const vekCRCOptPoly rec = vek::make_opt_poly(poly);
+        for (int32_t len : lengths) {
+            std::vector<const uint8_t*> starts = {region.at_end(len)};
+            for (int32_t off = 0; off < 64; ++off) starts.push_back(region.at_start(len) + off);
+            for (const uint8_t* p : starts) {
+                const uint32_t init = static_cast<uint32_t>(rng());
+                const uint32_t want = vektest::ref_crc(p, len, poly, init);
+                for (const Slot& s : slots) {
+                    if (!applies(s, poly)) continue;
+                    ASSERT_EQ(run(s, p, len, init, rec), want)
+                        << s.name << " len " << len << " page offset " << (p - region.at_start(len));
                 }
             }
         }

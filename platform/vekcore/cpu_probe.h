@@ -22,6 +22,8 @@ struct CpuFeatures {
     bool avx512 = false;     // F, CD, BW, DQ and VL with OS-enabled opmask/ZMM state
     bool vpclmul = false;    // VPCLMULQDQ with OS-enabled YMM state (the register width is another question)
     bool gfni = false;       // GF2P8AFFINEQB and relatives
+    bool vbmi = false;       // AVX512_VBMI: VPERMB (usable with the AVX-512 state)
+    bool amd = false;        // vendor AuthenticAMD: its AVX-512 cores issue byte shuffles beside the multiplies
 };
 
 namespace detail {
@@ -57,6 +59,7 @@ struct CpuidWords {
     uint32_t ecx1 = 0;              // leaf 1
     uint32_t ebx7 = 0, ecx7 = 0;    // leaf 7, subleaf 0
     uint64_t xcr0 = 0;              // read only when leaf 1 reports OSXSAVE
+    uint32_t vendor[3] = {};        // leaf 0: EBX, EDX, ECX ("Auth", "enti", "cAMD" for AMD)
 };
 
 // What the words allow: a pure function, so every row of the decision can be
@@ -64,6 +67,8 @@ struct CpuidWords {
 constexpr CpuFeatures decode_cpu(const CpuidWords& w) {
     using detail::bit;
     CpuFeatures f;
+    // "AuthenticAMD" as the three little-endian words of leaf 0.
+    f.amd = w.vendor[0] == 0x68747541 && w.vendor[1] == 0x69746E65 && w.vendor[2] == 0x444D4163;
     if (w.max_leaf < 1) return f;
     f.sse41 = bit(w.ecx1, 19);
     f.pclmul = bit(w.ecx1, 1);
@@ -82,6 +87,7 @@ constexpr CpuFeatures decode_cpu(const CpuidWords& w) {
         // OS's YMM state at least.
         f.vpclmul = ymm_state && bit(w.ecx7, 10);
         f.gfni = bit(w.ecx7, 8);
+        f.vbmi = bit(w.ecx7, 1);
     }
     return f;
 }
@@ -91,6 +97,9 @@ inline CpuidWords read_cpuid_words() {
     uint32_t r[4];
     detail::cpuid(0, 0, r);
     w.max_leaf = r[0];
+    w.vendor[0] = r[1];
+    w.vendor[1] = r[3];
+    w.vendor[2] = r[2];
     if (w.max_leaf < 1) return w;
     detail::cpuid(1, 0, r);
     w.ecx1 = r[2];

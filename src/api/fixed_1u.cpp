@@ -29,32 +29,46 @@
 namespace vek {
 namespace {
 
-// (0xFF << s) mod 2^8: bits s..7 of byte 0 stay.
-constexpr uint8_t first_byte_mask(int32_t s) { return s >= 8 ? 0 : static_cast<uint8_t>(0xFFu << s); }
-// 2^k - 1 for k = 1..7: bits 0..k-1 of the last byte stay; k = 0 keeps it whole.
-constexpr uint8_t last_byte_mask(int32_t k) { return k == 0 ? 0xFF : static_cast<uint8_t>((1u << k) - 1u); }
+// (0xFF << s) mod 2^8: bits s..7 of byte 0 stay (none for s >= 8).
+constexpr uint8_t first_byte_mask(int32_t s) { return static_cast<uint8_t>(0xFFu << (s < 8 ? s : 8)); }
+// 2^k - 1 for k = 1..7: bits 0..k-1 of the last byte stay; k = 0 keeps it
+// whole, which is 2^8 - 1, the same formula for k - 1 taken mod 8.
+constexpr uint8_t last_byte_mask(int32_t k) { return static_cast<uint8_t>((2u << ((k - 1) & 7)) - 1u); }
+
+// What the export keeps across its calls, in one register: the window's n
+// bytes (at most 2^28) in bits 0..31, the first and last masks in bits 32..39
+// and 40..47, the destination shift min(dstBitOffset, 40) in bits 48..55.
+struct Plan {
+    uint64_t bits;
+    int32_t n() const { return static_cast<int32_t>(bits & 0xFFFFFFFFu); }
+    uint8_t first_mask() const { return static_cast<uint8_t>(bits >> 32); }
+    uint8_t last_mask() const { return static_cast<uint8_t>(bits >> 40); }
+    int shift() const { return static_cast<int>(bits >> 48); }
+};
 
 // The CRC of the window bytes.  Two queries of the same answer decide the
 // path: the first, only for windows of at least kFoldMinLen bytes, chooses
 // folding; the second chooses the single carry-less reduction for windows of
 // up to 16 bytes.  A longer window is taken by the table-driven loop once
 // folding is declined.  The window kernel takes both sizes.
-inline uint32_t window_crc(int e, const uint8_t* src, int32_t n, uint8_t first_mask, uint8_t last_mask) {
-    if (n >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window[e](src, n, first_mask, last_mask);
+inline uint32_t window_crc(int e, const uint8_t* src, Plan plan) {
+    if (plan.n() >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
+        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
     const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-    if (clmul && n < kFoldMinLen)
-        return kernels().window[e](src, n, first_mask, last_mask);
-    return table_window(*kEntryTables[e], fixed_width(e), src, n, first_mask, last_mask);
+    if (clmul && plan.n() < kFoldMinLen)
+        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
+    return table_window(*kEntryTables[e], fixed_width(e), src, plan.n(), plan.first_mask(), plan.last_mask());
 }
 
-// Writes the CRC of width w at bit offset `offset`: byte 0 ORed unless the
-// offset is 0, then the whole bytes stored, then the byte after them ORed.
-void write_field(uint8_t* dst, int w, int32_t offset, uint32_t crc) {
-    const uint32_t word = offset >= 32 ? 0 : crc << offset;
+// Writes the CRC of width w shifted left by `shift` = min(offset, 40): byte 0
+// ORed unless the offset is 0, then the whole bytes stored, then the byte
+// after them ORed.  W = (crc << offset) mod 2^32 is crc << shift taken in 64
+// bits: crc < 2^24, so every offset of 32 or more leaves nothing in the low 32.
+inline void write_field(uint8_t* dst, int w, int shift, uint32_t crc) {
+    const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
     const int whole = w / 8;
     auto byte = [word](int i) { return static_cast<uint8_t>(word >> (8 * i)); };
-    if (offset == 0) {
+    if (shift == 0) {
         for (int i = 0; i < whole; ++i) dst[i] = byte(i);
         return;
     }
@@ -63,15 +77,18 @@ void write_field(uint8_t* dst, int w, int32_t offset, uint32_t crc) {
     dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
 }
 
-inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
-                 int32_t dstBitOffset, int32_t bitLen) {
+inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
+                        int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
     const int32_t k = bitLen & 7;
     const int32_t n = (bitLen >> 3) + (k != 0 ? 1 : 0);  // at most 2^28
-    const uint32_t crc = window_crc(e, pSrc, n, first_byte_mask(srcBitOffset), last_byte_mask(k));
-    write_field(pDst, fixed_width(e), dstBitOffset, crc);
+    const Plan plan{uint64_t{static_cast<uint32_t>(n)} | (uint64_t{first_byte_mask(srcBitOffset)} << 32) |
+                    (uint64_t{last_byte_mask(k)} << 40) |
+                    (uint64_t{static_cast<uint32_t>(dstBitOffset < 40 ? dstBitOffset : 40)} << 48)};
+    const uint32_t crc = window_crc(e, pSrc, plan);
+    write_field(pDst, fixed_width(e), plan.shift(), crc);
     return vekStatusOk;
 }
 

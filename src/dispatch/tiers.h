@@ -22,6 +22,7 @@ namespace tier_pclmul_sse41 { extern const KernelTable kTable; }
 namespace tier_pclmul_avx512 { extern const KernelTable kTable; }
 namespace tier_vpclmul_avx2 { extern const KernelTable kTable; }
 namespace tier_vpclmul_avx512 { extern const KernelTable kTable; }
+namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; }
 
 // What a tier needs, one bit per feature of the probe.
 enum Feature : uint32_t {
@@ -32,16 +33,25 @@ enum Feature : uint32_t {
     kAvx512 = 1u << 4,  // F, CD, BW, DQ, VL with the OS's opmask and ZMM state
     kVpclmul = 1u << 5,
     kGfni = 1u << 6,
+    // Not an instruction set but a choice among tiers that both run: AMD's
+    // AVX-512 cores, whose byte shuffles do not compete with the multiplies.
+    kAmd = 1u << 7,
+    kVbmi = 1u << 8,  // AVX512_VBMI (VPERMB), with the AVX-512 state
 };
 // Bit i's name, as CMake and tests/check_isa.sh spell it (the enumerator's
 // name without its k, in lower case).
-inline constexpr const char* kFeatureNames[] = {"sse41", "pclmul", "avx2", "bmi2", "avx512", "vpclmul", "gfni"};
+inline constexpr const char* kFeatureNames[] = {"sse41",   "pclmul", "avx2", "bmi2", "avx512",
+                                                "vpclmul", "gfni",   "amd",  "vbmi"};
 inline constexpr std::size_t kFeatureCount = sizeof(kFeatureNames) / sizeof(kFeatureNames[0]);
-static_assert(kGfni == 1u << (kFeatureCount - 1), "a name for every feature bit");
+static_assert(kVbmi == 1u << (kFeatureCount - 1), "a name for every feature bit");
+// The bits of kind kAmd: they decide which tier the probe picks, never
+// whether a tier can run.
+inline constexpr uint32_t kModelBits = kAmd;
 
 constexpr uint32_t feature_bits(const vekcore::CpuFeatures& f) {
     return (f.sse41 ? kSse41 : 0u) | (f.pclmul ? kPclmul : 0u) | (f.avx2 ? kAvx2 : 0u) | (f.bmi2 ? kBmi2 : 0u) |
-           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u);
+           (f.avx512 ? kAvx512 : 0u) | (f.vpclmul ? kVpclmul : 0u) | (f.gfni ? kGfni : 0u) |
+           (f.amd ? kAmd : 0u) | (f.vbmi ? kVbmi : 0u);
 }
 
 struct Tier {
@@ -57,17 +67,20 @@ inline constexpr Tier kTiers[] = {
     {"pclmul_avx512", kSse41 | kPclmul | kAvx2 | kBmi2 | kAvx512, &tier_pclmul_avx512::kTable},
     {"vpclmul_avx2", kSse41 | kPclmul | kAvx2 | kBmi2 | kVpclmul, &tier_vpclmul_avx2::kTable},
     {"vpclmul_avx512", kSse41 | kPclmul | kAvx2 | kBmi2 | kAvx512 | kVpclmul | kGfni, &tier_vpclmul_avx512::kTable},
+    {"vpclmul_zen_avx512", kSse41 | kPclmul | kAvx2 | kBmi2 | kAvx512 | kVpclmul | kAmd | kVbmi, &tier_vpclmul_zen_avx512::kTable},
 };
 // clang-format on
 inline constexpr std::size_t kTierCount = sizeof(kTiers) / sizeof(kTiers[0]);
 
-constexpr bool runs_on(const Tier& t, uint32_t have) { return (t.needs & ~have) == 0; }
+// Whether the processor has every instruction set the tier needs.
+constexpr bool runs_on(const Tier& t, uint32_t have) { return (t.needs & ~have & ~kModelBits) == 0; }
 
-// The most capable tier that runs with the features `have`.
+// The most capable tier that runs with the features `have` and is meant for
+// this kind of processor.
 constexpr std::size_t best_tier(uint32_t have) {
     std::size_t best = 0;
     for (std::size_t i = 0; i < kTierCount; ++i)
-        if (runs_on(kTiers[i], have)) best = i;
+        if ((kTiers[i].needs & ~have) == 0) best = i;
     return best;
 }
 

@@ -5,7 +5,10 @@
 // Its parameters:
 //   Engine<S, A>  the vector type S (Simd128, Simd256, Simd512: 16, 32 or 64
 //                 bytes) and the number A of independent accumulators of the
-//                 main loop;
+//                 main loop, folding from the message's start;
+//   WindowEngine<S>  four 512-bit accumulators over 256-byte windows aligned
+//                 to the message's end (Windows below), S = Simd512 or
+//                 Simd512Reflected;
 //   C             where the constants come from: RecordConstants reads a
 //                 caller's vekCRCOptPoly, BuiltinConstants<P> has the record
 //                 of a built-in polynomial P folded into immediates;
@@ -30,7 +33,9 @@
 // first load and byte n-1 only by the last one, a vector when the steps end
 // exactly at n and the tail otherwise: those two loads are where MaskedEdges
 // applies a bit window's masks, so a window folds exactly like a message of
-// its length.
+// its length.  The end-aligned windows read the same bytes: the head's first
+// vector by one masked load that never reaches into another page than byte
+// 0's, every other vector whole, the last one ending at byte n-1.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
@@ -74,6 +79,18 @@ struct RecordConstants {
     // x^32 mu + floor(x^32 k0 / P'), and by Barrett with mu the last term is
     // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
     // critical path.
+    // The record holds the lane constants of distances 0..7 only, and no
+    // x^(8n) for the register start's share.
+    static constexpr int kMergeVectors = 2;
+    static constexpr bool kInitTerm = false;
+    VEK_INLINE uint32_t x8n(int) const { return 0; }
+    // Lane i of 512-bit vector j (j = 2, 3) of a 256-byte window is d = 15 - 4j
+    // - i blocks before its end: its pair (x^(128d + 32), x^(128d + 96)) mod P'
+    // is (k[2d], k[2d+1]), with x^32 mod P' = plo for d = 0.
+    template <class B>
+    VEK_INLINE typename B::V merge(int j, int s) const {
+        return j == 3 ? B::lane_pairs_reversed(&r->k[0], plo(s)) : B::lane_pairs_reversed(&r->k[8]);
+    }
     VEK_INLINE uint64_t mu96() const {
         const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
                                                   _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
@@ -97,6 +114,49 @@ struct BuiltinConstants {
     VEK_INLINE uint64_t pprime(int s) const { return Poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(Poly << s); }
     VEK_INLINE uint64_t mu96() const { return kMu96; }
+
+    static constexpr int kMergeVectors = 4;
+    struct MergeTable {
+        alignas(64) uint64_t q[4][8];
+    };
+    // Lane i of 512-bit vector j of a 256-byte window, d = 15 - 4j - i blocks
+    // before its end: (x^(128d + 32), x^(128d + 96)) mod P'.
+    static constexpr MergeTable make_merge() {
+        MergeTable t{};
+        const uint32_t plo = gf2::pprime_low(Poly);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
+                t.q[j][2 * i] = gf2::xpow_mod(128 * d + 32, plo);
+                t.q[j][2 * i + 1] = gf2::xpow_mod(128 * d + 96, plo);
+            }
+        return t;
+    }
+    static constexpr MergeTable kMerge = make_merge();
+
+    // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
+    // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
+    // message's, off the path of the loads.
+    static constexpr bool kInitTerm = true;
+    struct PowTable {
+        uint32_t t[257];
+    };
+    static constexpr PowTable make_pow() {  // t[n] = x^(8n) mod P'
+        PowTable t{};
+        const uint32_t plo = gf2::pprime_low(Poly);
+        uint32_t r = 1;
+        for (int n = 0; n <= 256; ++n) {
+            t.t[n] = r;
+            r = gf2::mulx_mod(r, 8, plo);
+        }
+        return t;
+    }
+    static constexpr PowTable kPow = make_pow();
+    VEK_INLINE uint32_t x8n(int n) const { return kPow.t[n]; }
+    template <class B>
+    VEK_INLINE typename B::V merge(int j, int) const {
+        return B::load_aligned(kMerge.q[j]);
+    }
 };
 
 struct PlainEdges {
@@ -125,7 +185,10 @@ struct MaskedEdges {
     }
     template <class S>
     VEK_INLINE typename S::V last(typename S::V raw) const {
-        return S::bit_and(raw, S::top_byte_mask(last_mask));
+        if constexpr (S::kBytes == 64)
+            return S::and_byte(raw, 63, last_mask);
+        else
+            return S::bit_and(raw, S::top_byte_mask(last_mask));
     }
     // The same on a value whose least significant byte is byte n-1.
     VEK_INLINE __m128i last_of_value(__m128i v) const { return _mm_and_si128(v, Simd128::byte0_mask(last_mask)); }
@@ -135,6 +198,15 @@ template <class S, int A>
 struct Engine {
     using Simd = S;
     static constexpr int kLanes = A;
+    static constexpr bool kEndAligned = false;
+};
+
+// Four 512-bit accumulators over 256-byte windows aligned to the message's
+// end (Windows below); S is Simd512 or Simd512Reflected.
+template <class S>
+struct WindowEngine {
+    using Simd = S;
+    static constexpr bool kEndAligned = true;
 };
 
 template <class C>
@@ -171,11 +243,16 @@ struct Lanes {
 // One pass: chunk j of acc folded forward by A chunks onto the A chunks at
 // p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
 // chunk holds that byte and takes the window's last mask.
-template <class S, int A, class E>
+// Lanes j < Z are zero before the pass: they take their chunk as it is.
+template <class S, int A, class E, int Z = 0>
 VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
+    static_assert(Z < A, "the last lane holds the head's end");
     VEK_EACH_LANE
-    for (int j = 0; j < A - 1; ++j) acc.v[j] = S::fold_xor(acc.v[j], k, S::reverse(S::load(p + pos + j * S::kBytes)));
+    for (int j = 0; j < A - 1; ++j) {
+        const typename S::V chunk = S::reverse(S::load(p + pos + j * S::kBytes));
+        acc.v[j] = j < Z ? chunk : S::fold_xor(acc.v[j], k, chunk);
+    }
     typename S::V raw = S::load(p + pos + (A - 1) * S::kBytes);
     if constexpr (E::kMasks)
         if (pos + kPass == n) raw = e.template last<S>(raw);
@@ -286,18 +363,199 @@ VEK_INLINE __m128i fold_start(const uint8_t* p, int64_t n, int64_t& pos, __m128i
     return fold_down<S, A>(acc, p, n, pos, c, e);
 }
 
-// The left-aligned register start I, the CRC of p[0..n-1] (n >= 1).
-template <class Eng, class C, class E>
-VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
-    if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
+// n >= 17 from the start: fold_start, then the tail.
+template <class S, int A, class C, class E>
+VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
     int64_t pos = 0;
-    __m128i a = fold_start<typename Eng::Simd, Eng::kLanes>(p, n, pos, on_top(i), c, e);
+    __m128i a = fold_start<S, A>(p, n, pos, on_top(i), c, e);
     // The last r = 0..15 bytes: the tail's low r bytes are the new ones.
     if (const int r = static_cast<int>(n - pos); r > 0) {
         const __m128i tail = Simd128::reverse(e.template last<Simd128>(Simd128::load(p + (n - 16))));
         a = partial_step(a, tail, r, c.template fold<Simd128>(1));
     }
     return reduce(a, c, s);
+}
+
+// End-aligned windows, for 512-bit vectors S (Simd512, or Simd512Reflected
+// in the loop).  n >= 17 bytes are split into a head of h = 1..256 bytes and
+// the 256-byte windows after it, so the last window ends at byte n-1 and no
+// tail remains.  The head is the window ending at byte h-1 with the bytes
+// before byte 0 taken as zeros (leading zeros leave the value unchanged): its
+// vector holding byte 0 comes from one masked load (Simd512::load_high), the
+// vectors after it from plain ones, and the vectors wholly before byte 0 are
+// zero.  I goes onto the first four message bytes in the raw bytes, before
+// the byte reversal.  Then every window folds onto the four accumulators by
+// 2048 bits, and the last window's 16 lanes merge in one level: lane of d
+// blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
+// halves), all 96-bit products added, which is congruent to M * x^32, and one
+// 96-bit Barrett step.  A record has the lane constants of d <= 7 only: its
+// first two vectors fold by 8 blocks onto the last two first.
+template <class S, class C, class E>
+struct Windows {
+    using B = typename S::Blocks;  // the merge works on block values
+    using V = typename S::V;
+
+    // The CRC from the accumulators acc[4-K..3] of the last window (block
+    // values); the ones before are zero.
+    // `extra` (below x^96) is added to the sum.
+    template <int K>
+    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s, __m128i extra) {
+        if constexpr (K > C::kMergeVectors) {
+            const V k8 = c.template fold<B>(8);
+            VEK_EACH_LANE
+            for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
+            return merge<C::kMergeVectors>(acc, c, s, extra);
+        } else {
+            V sum[K];
+            VEK_EACH_LANE
+            for (int j = 0; j < K; ++j)
+                sum[j] = B::fold_xor(acc[4 - K + j], c.template merge<B>(4 - K + j, s), B::zero());
+            return barrett96(B::lanes_sum(xor_tree<B, K>(sum), extra), c.mu96(), c.plo(s)) >> s;
+        }
+    }
+
+    // The head's K vectors (K = ceil(h / 64)), block values, into acc[4-K..3];
+    // the last one takes the window's last mask when the message ends there.
+    // WithInit: I goes onto the bytes; otherwise it is left out.
+    template <int K, bool WithInit>
+    static VEK_INLINE void head(V* acc, const uint8_t* p, int h, bool ends, uint32_t i, const E& e) {
+        const int before = 64 * K - h;  // bytes of the first vector before byte 0
+        // I's four bytes, big-endian, at raw byte positions before..before+3 of
+        // the first vector; past its end (before > 60, only with K > 1) they
+        // go on in the next vector.
+        const unsigned __int128 iw = static_cast<unsigned __int128>(__builtin_bswap32(i)) << (8 * (before & 7));
+        const int q = before >> 3;
+        V raw = B::load_high(p, before);
+        if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_at(q, iw));
+        if constexpr (E::kMasks) raw = B::and_byte(raw, before, e.first_mask);
+        if constexpr (K > 1) {
+            acc[4 - K] = B::reverse(raw);
+            const uint8_t* v = p + (64 - before);
+            raw = B::load(v);
+            if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_spill(q, iw));
+            VEK_EACH_LANE
+            for (int j = 5 - K; j < 3; ++j) {
+                acc[j] = B::reverse(raw);
+                v += 64;
+                raw = B::load(v);
+            }
+        }
+        if constexpr (E::kMasks)
+            if (ends) raw = e.template last<B>(raw);
+        acc[3] = B::reverse(raw);
+    }
+
+    // A message that is all head: K vectors, straight into the merge.
+    template <int K>
+    static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
+        V acc[4];
+        if constexpr (C::kInitTerm) {
+            head<K, false>(acc, p, h, true, 0, e);
+            const __m128i extra = i == 0 ? _mm_setzero_si128()
+                                         : _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(i)),
+                                                                _mm_cvtsi32_si128(static_cast<int>(c.x8n(h))), 0x00);
+            return merge<K>(acc, c, s, extra);
+        } else {
+            head<K, true>(acc, p, h, true, i, e);
+            return merge<K>(acc, c, s, _mm_setzero_si128());
+        }
+    }
+
+    static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+        // Up to 32 bytes one block and the partial step take fewer
+        // instructions than a 512-bit head and its merge, so more independent
+        // calls overlap (measured on Zen 5: 5-15 % more throughput; the head,
+        // with I off the loads' path, has the shorter chain when calls are
+        // chained through init).
+        if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
+        if (n <= 256) {
+            const int h = static_cast<int>(n);
+            switch ((h + 63) >> 6) {
+                case 1: return head_only<1>(p, h, i, s, c, e);
+                case 2: return head_only<2>(p, h, i, s, c, e);
+                case 3: return head_only<3>(p, h, i, s, c, e);
+                default: return head_only<4>(p, h, i, s, c, e);
+            }
+        }
+        return long_crc(p, n, i, s, c, e);
+    }
+
+    // n > 256, out of line (so that the registers its loop needs are saved
+    // only where it runs), the CRC stored at *out: a kernel reaches it by a
+    // tail jump, and its own frame holds no vector.
+    __attribute__((noinline)) static vekStatus long_crc_to(uint32_t* out, const uint8_t* p, int64_t n, uint32_t i,
+                                                           int s, const C c) {
+        *out = long_body(p, n, i, s, c, E{});
+        return vekStatusOk;
+    }
+
+private:
+    // The same, returning the CRC.  The edges come by value, the masks in a
+    // register (Bochs 2.7 drops the merge mask of a byte broadcast from
+    // memory, which a reference would invite).
+    __attribute__((noinline)) static uint32_t long_crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c,
+                                                       const E e) {
+        return long_body(p, n, i, s, c, e);
+    }
+
+    static VEK_INLINE uint32_t long_body(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+        if constexpr (!E::kMasks) {
+            // A head of h = 1..3 bytes before windows: I's bytes would reach
+            // past it, so those bytes go first, their CRC the start of the
+            // remaining n - h, a multiple of 256.
+            if (const int h = static_cast<int>(((n - 1) & 255) + 1); h < 4 && i != 0) {
+                i = short_crc(p, h, i, s, c, PlainEdges{}) << s;
+                p += h;
+                n -= h;
+                if (n == 256) return head_only<4>(p, 256, i, s, c, e);
+            }
+        }
+        return windows(p, n, i, s, c, e);
+    }
+
+    // n > 256: the head, then at least one window.
+    static VEK_INLINE uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+        const int h = static_cast<int>(((n - 1) & 255) + 1);
+        const V k = c.template fold<S>(16);
+        Lanes<S, 4> lanes;
+        switch ((h + 63) >> 6) {
+            case 1: first_window<1>(lanes, k, p, n, h, i, e); break;
+            case 2: first_window<2>(lanes, k, p, n, h, i, e); break;
+            case 3: first_window<3>(lanes, k, p, n, h, i, e); break;
+            default: first_window<4>(lanes, k, p, n, h, i, e); break;
+        }
+        for (int64_t pos = h + 256; pos < n; pos += 256) pass(lanes, k, p, n, pos, e);
+        // Each lane leaves the loop in a vector register of its own: without
+        // this g++ 12 may give a lane's product and its carried value two
+        // registers and copy one into the other on every pass.
+        __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+        V acc[4];
+        VEK_EACH_LANE
+        for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
+        return merge<4>(acc, c, s, _mm_setzero_si128());
+    }
+
+    // The head's K vectors and the window after it: the lanes before the
+    // head's take that window's chunks as they are.
+    template <int K>
+    static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
+                                        const E& e) {
+        V acc[4];
+        head<K, true>(acc, p, h, false, i, e);
+        VEK_EACH_LANE
+        for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
+        pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);
+    }
+};
+
+// The left-aligned register start I, the CRC of p[0..n-1] (n >= 1).
+template <class Eng, class C, class E>
+VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
+    if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
+    if constexpr (Eng::kEndAligned)
+        return Windows<typename Eng::Simd, C, E>::crc(p, n, i, s, c, e);
+    else
+        return crc_forward<typename Eng::Simd, Eng::kLanes>(p, n, i, s, c, e);
 }
 
 // The left-aligned register start: init's bits at and above the degree drop.
@@ -307,6 +565,10 @@ template <class Eng>
 vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                      uint32_t* pCRC) {
     const int s = 32 - degree;
+    if constexpr (Eng::kEndAligned)
+        if (len > 256)
+            return Windows<typename Eng::Simd, RecordConstants, PlainEdges>::long_crc_to(
+                pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
 }
@@ -317,6 +579,11 @@ template <class Eng, const auto& List, std::size_t I>
 vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
                       uint32_t* pCRC) {
     using C = BuiltinConstants<List[I].poly>;
+    if constexpr (Eng::kEndAligned)
+        if (len > 256)
+            return Windows<typename Eng::Simd, C, PlainEdges>::long_crc_to(pCRC, pSrc, len,
+                                                                           register_start(init, C::kShift), C::kShift,
+                                                                           C{});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }

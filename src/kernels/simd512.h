@@ -1,7 +1,8 @@
 // 512-bit carry-less primitives: four blocks per vector.
 //
-// Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI.  Internal
-// linkage, as every kernel header.
+// Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI; with
+// AVX512_VBMI in the flags a head load after a page start takes VPERMB.
+// Internal linkage, as every kernel header.
 #ifndef VEK_KERNELS_SIMD512_H
 #define VEK_KERNELS_SIMD512_H
 
@@ -56,6 +57,82 @@ struct Simd512 {
     }
     static VEK_INLINE __m256i lo(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
     static VEK_INLINE __m256i hi(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 1); }
+    using Blocks = Simd512;
+    static VEK_INLINE V load_aligned(const uint64_t* q) { return _mm512_load_si512(q); }
+    // The eight words w[0..7] as 64-bit lanes, 128-bit lanes in reverse
+    // order: lane i holds (w[6-2i], w[7-2i]).  With w0 given, it replaces
+    // w[0] (in the low half of lane 3).
+    static VEK_INLINE V lane_pairs_reversed(const uint32_t* w) {
+        const V q = _mm512_maskz_cvtepu32_epi64(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+        return _mm512_maskz_shuffle_i64x2(0xFF, q, q, 0x1B);
+    }
+    static VEK_INLINE V lane_pairs_reversed(const uint32_t* w, uint32_t w0) {
+        return _mm512_mask_set1_epi64(lane_pairs_reversed(w), 0x40, static_cast<long long>(w0));
+    }
+    // The four 128-bit lanes and x added.
+    static VEK_INLINE __m128i lanes_sum(V v, __m128i x) {
+        const __m256i h = _mm256_xor_si256(lo(v), hi(v));
+        return xor3_128(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1), x);
+    }
+    // Register values to block values and back: the same here.
+    static VEK_INLINE V to_blocks(V v) { return v; }
+    static VEK_INLINE V from_blocks(V v) { return v; }
+
+    // v with byte `pos` ANDed with m.  A blend of v AND m into v: no
+    // all-ones vector, which compilers make with a VPTERNLOGD that AMD cores
+    // do not treat as independent of its register's old value (a chain from
+    // whatever last wrote it, often the previous call's end).
+    static VEK_INLINE V and_byte(V v, int pos, uint8_t m) {
+        return _mm512_mask_mov_epi8(v, __mmask64{1} << pos, _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(m))));
+    }
+    // The bits from 64 up of x in the 64-bit lane 0 when q = 7: what wide_at
+    // drops, for the next vector.
+    static VEK_INLINE V wide_spill(int q, unsigned __int128 x) {
+        return _mm512_maskz_set1_epi64(q == 7 ? 1 : 0, static_cast<long long>(static_cast<uint64_t>(x >> 64)));
+    }
+    // x in the 64-bit lane q and its bits from 64 up in lane q + 1 (lanes 8 and
+    // up dropped; 0 <= q <= 7).
+    static VEK_INLINE V wide_at(int q, unsigned __int128 x) {
+        return _mm512_xor_si512(
+            _mm512_maskz_set1_epi64(static_cast<__mmask8>(1u << q), static_cast<long long>(static_cast<uint64_t>(x))),
+            _mm512_maskz_set1_epi64(static_cast<__mmask8>(2u << q),
+                                    static_cast<long long>(static_cast<uint64_t>(x >> 64))));
+    }
+    // The 64 - s bytes at p in byte positions s..63 (0 <= s <= 63), zeros
+    // below; reads exactly p[0..63-s].  One masked load when the 64 bytes
+    // before p + 64 - s lie in p's page: the masked-out bytes below p then
+    // cannot be in an unmapped page, where even a suppressed fault takes an
+    // assist of hundreds of cycles.  Otherwise the bytes are loaded at p and
+    // moved up by s: with VBMI by one byte permute, without it whole 16-byte
+    // lanes by s / 16 with a lane permute, then s % 16 bytes inside the lanes
+    // with the two byte shuffles of a funnel shift whose lower half comes from
+    // the next lower lane.
+    static VEK_INLINE V load_high(const uint8_t* p, int s) {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        if ((a & 4095) >= static_cast<uintptr_t>(s))
+            return _mm512_maskz_loadu_epi8(~__mmask64{0} << s,
+                                           reinterpret_cast<const void*>(a - static_cast<uintptr_t>(s)));
+        const V x = _mm512_maskz_loadu_epi8(~__mmask64{0} >> s, p);
+#if defined(__AVX512VBMI__)
+        // Byte b takes byte b - s, in one permute.
+        alignas(64) static constexpr uint8_t kIota[64] = {
+            0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+        const V index = _mm512_sub_epi8(_mm512_load_si512(kIota), _mm512_set1_epi8(static_cast<char>(s)));
+        return _mm512_maskz_permutexvar_epi8(~__mmask64{0} << s, index, x);
+#else
+        const int lanes = s >> 4, bytes = s & 15;
+        const V iota = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+        const V up = _mm512_maskz_permutexvar_epi64(static_cast<__mmask8>(0xFFu << (2 * lanes)),
+                                                    _mm512_sub_epi64(iota, _mm512_set1_epi64(2 * lanes)), x);
+        const V below = _mm512_maskz_permutexvar_epi64(static_cast<__mmask8>(0xFFu << (2 * lanes + 2)),
+                                                       _mm512_sub_epi64(iota, _mm512_set1_epi64(2 * lanes + 2)), x);
+        const V shl = _mm512_maskz_broadcast_i32x4(0xFFFF, shift_left_window(bytes));
+        const V shr = _mm512_maskz_broadcast_i32x4(0xFFFF, shift_right_window(bytes));
+        return _mm512_or_si512(_mm512_shuffle_epi8(up, shl), _mm512_shuffle_epi8(below, shr));
+#endif
+    }
 };
 
 // Simd512 in the bit-reflected domain, for processors with GFNI: a register
@@ -81,6 +158,8 @@ struct Simd512Reflected : Simd512 {
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm512_xor_si512(v, reflect(_mm512_zextsi128_si512(x))); }
     static VEK_INLINE __m256i lo(V v) { return Simd512::lo(reflect(v)); }
     static VEK_INLINE __m256i hi(V v) { return Simd512::hi(reflect(v)); }
+    static VEK_INLINE V to_blocks(V v) { return reflect(v); }
+    static VEK_INLINE V from_blocks(V v) { return reflect(v); }
 
 private:
     static VEK_INLINE V bits_reversed(V v) {

@@ -1,19 +1,21 @@
 // Tier vpclmul_avx512: processors with AVX-512 F/CD/BW/DQ/VL (and the OS's
-// opmask and ZMM state), VPCLMULQDQ and GFNI: Ice Lake and later server and
-// client cores, Zen 4 and later.  May use everything of pclmul_avx512 plus
-// VPCLMULQDQ and GFNI on 512-bit registers.
+// opmask and ZMM state), VPCLMULQDQ and GFNI whose byte shuffles share a port
+// with the carry-less multiplies: Ice Lake and later Intel server and client
+// cores (on AMD the probe picks vpclmul_zen_avx512).  May use everything of
+// pclmul_avx512 plus VPCLMULQDQ and GFNI on 512-bit registers.
 //
-// The wide engine folds four 512-bit accumulators (256 bytes per pass) in the
-// bit-reflected domain: there one 512-bit carry-less multiply port bounds
-// the loop (eight multiplies per 256 bytes), where reversing the bytes of
-// every block would add a shuffle per 64 bytes on that same port.  The
-// generic CRC on a "no" for the 512-bit feature runs the 128-bit engine.
+// The wide engine folds 256-byte windows aligned to the message's end into
+// four 512-bit accumulators, in the bit-reflected domain in its loop: there
+// the one 512-bit multiply port bounds the loop (eight multiplies per 256
+// bytes), where reversing the bytes of every block would add a shuffle per
+// 64 bytes on that same port.  The head and the merge work on block values.
+// The generic CRC on a "no" for the 512-bit feature runs the 128-bit engine.
 #include "kernels/fold.h"
 #include "kernels/simd512.h"
 
 namespace vek::tier_vpclmul_avx512 {
 
-using Wide = Engine<Simd512Reflected, 4>;
+using Wide = WindowEngine<Simd512Reflected>;
 using Narrow = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Wide, Narrow>();
 

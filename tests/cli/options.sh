@@ -30,7 +30,7 @@ last=--version; run --version
 [ "$rc" = 0 ] || fail "--version: rc $rc"
 grep -qE '^vekcrc [0-9]+\.[0-9]+\.[0-9]+ \(r0x[0-9a-f]{8}\)$' <<< "$out" || fail "--version: '$out'"
 grep -qE '^library: .+ [0-9]+\.[0-9]+\.[0-9]+ \(r0x[0-9a-f]{8}\), built ' <<< "$out" || fail "--version: '$out'"
-grep -qE '^instruction-set tier: (portable|pclmul_sse41|pclmul_avx512|vpclmul_avx2|vpclmul_avx512)$' <<< "$out" ||
+grep -qE '^instruction-set tier: (portable|pclmul_sse41|pclmul_avx512|vpclmul_avx2|vpclmul_avx512|vpclmul_zen_avx512)$' <<< "$out" ||
   fail "--version names no tier: '$out'"
 # The tier named is the one the library's dispatcher runs.
 if [ -n "${VEKCRC_ACTIVE_TIER:-}" ]; then

@@ -4,12 +4,10 @@
 // Models are made before the barrier (making one runs no kernel).  Every
 // result is checked against the reference; under ThreadSanitizer an
 // unsynchronised access to the published kernels is reported as a race.
-#include <atomic>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
 #include "companion/reference.h"
+#include "support/first_calls.h"
 #include "vekany.h"
 
 namespace {
@@ -34,27 +32,21 @@ int main() {
                                    g_msg, kLen);
     }
 
-    std::atomic<int> waiting{kThreads};
-    std::atomic<bool> go{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            if (waiting.fetch_sub(1) == 1) go.store(true, std::memory_order_release);
-            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-            for (int rep = 0; rep < 3; ++rep)
-                for (int k = 0; k < kModels; ++k) {
-                    const int i = (t + k) % kModels;
-                    uint64_t got = 0;
-                    if (vekaCRC_8u(g_msg, kLen, &models[i], &got) != vekStatusOk || got != want[i]) {
-                        std::fprintf(stderr, "thread %d: %s gave 0x%llx, want 0x%llx\n", t, names[i],
-                                     static_cast<unsigned long long>(got), static_cast<unsigned long long>(want[i]));
-                        wrong.fetch_add(1);
-                    }
+    const int wrong = vektest::first_calls_at_once(kThreads, [&](int t) {
+        int bad = 0;
+        for (int rep = 0; rep < 3; ++rep)
+            for (int k = 0; k < kModels; ++k) {
+                const int i = (t + k) % kModels;
+                uint64_t got = 0;
+                if (vekaCRC_8u(g_msg, kLen, &models[i], &got) != vekStatusOk || got != want[i]) {
+                    std::fprintf(stderr, "thread %d: %s gave 0x%llx, want 0x%llx\n", t, names[i],
+                                 static_cast<unsigned long long>(got), static_cast<unsigned long long>(want[i]));
+                    ++bad;
                 }
-        });
-    for (std::thread& th : threads) th.join();
-    if (wrong.load() != 0) return 1;
+            }
+        return bad;
+    });
+    if (wrong != 0) return 1;
     std::printf("%d threads, first calls at once: every model gave the reference\n", kThreads);
     return 0;
 }

@@ -4,12 +4,10 @@
 // its table while the others read it.  Every result is checked against the
 // reference computed beforehand; built under ThreadSanitizer, any
 // unsynchronised access to the published table is reported as a race.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <vector>
 
+#include "support/first_calls.h"
 #include "support/reference.h"
 #include "vekez4.h"
 
@@ -83,27 +81,20 @@ int main() {
     };
     constexpr int kExports = sizeof exports / sizeof exports[0];
 
-    std::atomic<int> waiting{kThreads};
-    std::atomic<bool> go{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            // The barrier: the last thread to arrive releases all of them.
-            if (waiting.fetch_sub(1) == 1) go.store(true, std::memory_order_release);
-            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-            for (int rep = 0; rep < 3; ++rep)
-                for (int i = 0; i < kExports; ++i) {
-                    const Export& e = exports[(t + i) % kExports];
-                    const uint32_t got = e.call();
-                    if (got != e.want) {
-                        std::fprintf(stderr, "thread %d: %s gave 0x%08x, want 0x%08x\n", t, e.name, got, e.want);
-                        wrong.fetch_add(1);
-                    }
+    const int wrong = vektest::first_calls_at_once(kThreads, [&](int t) {
+        int bad = 0;
+        for (int rep = 0; rep < 3; ++rep)
+            for (int i = 0; i < kExports; ++i) {
+                const Export& e = exports[(t + i) % kExports];
+                const uint32_t got = e.call();
+                if (got != e.want) {
+                    std::fprintf(stderr, "thread %d: %s gave 0x%08x, want 0x%08x\n", t, e.name, got, e.want);
+                    ++bad;
                 }
-        });
-    for (std::thread& th : threads) th.join();
-    if (wrong.load() != 0) return 1;
+            }
+        return bad;
+    });
+    if (wrong != 0) return 1;
     std::printf("%d threads, first calls at once: every export gave the reference\n", kThreads);
     return 0;
 }

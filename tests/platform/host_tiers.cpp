@@ -16,6 +16,8 @@ HostFeatures host_features() {
                __builtin_cpu_supports("avx512vl");
     f.vpclmul = __builtin_cpu_supports("vpclmulqdq") != 0;
     f.gfni = __builtin_cpu_supports("gfni") != 0;
+    f.vbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+    f.amd = __builtin_cpu_is("amd") != 0;
     return f;
 }
 
@@ -23,19 +25,20 @@ uint32_t host_feature_bits() {
     const HostFeatures f = host_features();
     return (f.sse41 ? vek::kSse41 : 0u) | (f.pclmul ? vek::kPclmul : 0u) | (f.avx2 ? vek::kAvx2 : 0u) |
            (f.bmi2 ? vek::kBmi2 : 0u) | (f.avx512 ? vek::kAvx512 : 0u) | (f.vpclmul ? vek::kVpclmul : 0u) |
-           (f.gfni ? vek::kGfni : 0u);
+           (f.gfni ? vek::kGfni : 0u) | (f.vbmi ? vek::kVbmi : 0u) | (f.amd ? vek::kAmd : 0u);
 }
 
+// The vendor bit chooses among tiers and never decides whether one runs.
 bool host_can_run(const std::string& tier) {
     for (const vek::Tier& t : vek::kTiers)
-        if (tier == t.name) return (t.needs & ~host_feature_bits()) == 0;
+        if (tier == t.name) return (t.needs & ~vek::kAmd & ~host_feature_bits()) == 0;
     return false;
 }
 
 std::string host_best_tier() {
     std::string best;
     for (const vek::Tier& t : vek::kTiers)
-        if (host_can_run(t.name)) best = t.name;
+        if ((t.needs & ~host_feature_bits()) == 0) best = t.name;
     return best;
 }
 

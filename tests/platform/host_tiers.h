@@ -14,7 +14,7 @@ namespace vektest {
 // The compiler's checks behind each feature of the tier list (AVX-512 and AVX2
 // include the OS-enabled register state).
 struct HostFeatures {
-    bool sse41, pclmul, avx2, bmi2, avx512, vpclmul, gfni;
+    bool sse41, pclmul, avx2, bmi2, avx512, vpclmul, gfni, vbmi, amd;
 };
 HostFeatures host_features();
 

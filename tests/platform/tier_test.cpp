@@ -35,6 +35,7 @@ TEST(CpuProbe, AgreesWithTheCompilersChecks) {
     EXPECT_EQ(p.avx512, h.avx512);
     EXPECT_EQ(p.vpclmul && p.avx2, h.vpclmul && h.avx2);
     EXPECT_EQ(p.gfni, h.gfni);
+    EXPECT_EQ(p.avx512 && p.vbmi, h.avx512 && h.vbmi);
 }
 
 }  // namespace

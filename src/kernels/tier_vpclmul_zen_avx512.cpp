@@ -1,0 +1,20 @@
+// Tier vpclmul_zen_avx512: AMD processors with AVX-512 F/CD/BW/DQ/VL (and the
+// OS's opmask and ZMM state), AVX512_VBMI and VPCLMULQDQ: Zen 4 and later.
+// May use everything of pclmul_avx512 plus VPCLMULQDQ and VPERMB on 512-bit
+// registers.
+//
+// The same end-aligned 256-byte windows as vpclmul_avx512, with the blocks
+// byte-reversed by VPSHUFB in the loop: on these cores VPSHUFB issues beside
+// the carry-less multiplies, and the dependent loop runs faster with it than
+// with GF2P8AFFINEQB's bit reversal (and no value changes domain after it).
+// The generic CRC on a "no" for the 512-bit feature runs the 128-bit engine.
+#include "kernels/fold.h"
+#include "kernels/simd512.h"
+
+namespace vek::tier_vpclmul_zen_avx512 {
+
+using Wide = WindowEngine<Simd512>;
+using Narrow = Engine<Simd128, 8>;
+extern const KernelTable kTable = make_table<Wide, Narrow>();
+
+}  // namespace vek::tier_vpclmul_zen_avx512
