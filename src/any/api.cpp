@@ -70,6 +70,19 @@ inline uint8_t pack8(const uint8_t* bits, bool refin, uint64_t& bad) {
     return refin ? static_cast<uint8_t>(reflect(msb_first, 8)) : msb_first;
 }
 
+// take groups of eight into bytes, eight bytes assembled into one store.
+void pack_piece(const uint8_t* bits, int64_t take, bool refin, uint8_t* packed, uint64_t& bad) {
+    int64_t j = 0;
+    if (!refin) {
+        for (; j + 8 <= take; j += 8) {
+            uint64_t word = 0;
+            for (int k = 0; k < 8; ++k) word |= uint64_t{pack8(bits + 8 * (j + k), false, bad)} << (8 * k);
+            std::memcpy(packed + j, &word, 8);
+        }
+    }
+    for (; j < take; ++j) packed[j] = pack8(bits + 8 * j, refin, bad);
+}
+
 // The register after a row of one-bit-per-byte values, in one pass over the
 // row (which is read once: a batch of long rows comes from the last-level
 // cache or memory, where a separate checking pass doubled the time): whole
@@ -84,7 +97,7 @@ bool bit_row(const vekaModel& m, const uint8_t* bits, int64_t n, uint64_t& out) 
     const bool refin = m.refin != 0;
     while (n >= 8) {
         const int64_t take = (n < kBitPiece ? n : kBitPiece) / 8;
-        for (int64_t j = 0; j < take; ++j) packed[j] = pack8(bits + 8 * j, refin, bad);
+        pack_piece(bits, take, refin, packed, bad);
         if (bad != 0) return false;
         reg = run(m, reg, packed, take);
         bits += 8 * take;
