@@ -44,7 +44,8 @@ extern "C" {
 enum {
     vekStatusBadWidth = -250,      /* width outside 3..64, or a record no generator made */
     vekStatusValueTooWide = -251,  /* poly, init or xorout has a bit at or above bit width */
-    vekStatusUnknownName = -252    /* no catalogue model of that name */
+    vekStatusUnknownName = -252,   /* no catalogue model of that name */
+    vekStatusBadBitValue = -253    /* a one-bit-per-byte row holds a byte other than 0 or 1 */
 };
 
 /* The record of one model, filled by vekaGenModel_8u or vekaGenModelByName_8u
@@ -150,6 +151,17 @@ VEKA_API vekStatus vekaCRCBatch_8u(const uint8_t* pBase, int64_t stride, int64_t
 /* count messages ppSrc[i] of pLen[i] bytes: pCRC[i] gets the CRC of message i. */
 VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pLen, int32_t count,
                                   const vekaModel* pModel, uint64_t* pCRC);
+/* count messages of bitLen bits, one bit per byte (each byte 0 or 1, the
+ * message's first bit first, as NumPy holds a bit array of uint8 or bool),
+ * message i at pBits + i * stride: pCRC[i] gets the CRC of message i's bits in
+ * order, whatever the model's refin (which orders bits inside bytes only).
+ * stride as for vekaCRCBatch_8u.  A byte other than 0 or 1 gives
+ * vekStatusBadBitValue; unlike the other errors, the rows before the one that
+ * holds it have then had their CRCs written (each row is read once, as it is
+ * checked: a separate checking pass doubled the time of a batch), the others
+ * are untouched. */
+VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t stride, int64_t bitLen, int32_t count,
+                                     const vekaModel* pModel, uint64_t* pCRC);
 
 #ifdef __cplusplus
 }

@@ -30,6 +30,7 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*'
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
              'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*'
+             'Tiers/CompanionTier\.BitRowsEqualTheReference/.*' 'CompanionBitRows\..*'
              vekany_first_call_race)
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
@@ -55,7 +56,7 @@ run() {
 # The g++ configuration alone runs the extremes, the Python module and the
 # installed package, beside the emulated models.
 gcc_cases=('Extremes\..*' python_module package_install vekcrc_catalogue vekcrc_options vekcrc_stream vekcrc_sparse vekcrc_sums vekcrc_parallel
-           'Combine\..*' combine_header_c 'Catalogue\..*')
+           'Combine\..*' combine_header_c 'Catalogue\.EveryNameGivesItsCheckValue' 'Catalogue\.TheToolsOwnNames')
 run gcc g++ gcc "${linux_cases[*]} module_symbols ${gcc_cases[*]} ${emu_cases[*]}" "" \
   -DVEK_SANITIZE=OFF -DVEK_EMULATED_TESTS=ON -DVEK_BENCH=ON
 run clang clang++ clang "${linux_cases[*]} module_symbols" "" \

@@ -14,9 +14,13 @@ data is accepted (the C functions reject it): its CRC is the initial value.
 
 The fixed CRCs: crc16 (0x11023; TS 38.212's gCRC16 is 0x11021: use
 crc(data, "gCRC16") or the bit-array form), crc24a, crc24b, crc24c (gCRC24A/B/C).
-Every name of vekcrc's catalogue (CATALOGUE; "CRC-32/BZIP2", "crc24a",
-"gCRC24A", "CRC-24/LTE-A", "cksum" ..., in any case) works where a CRC is
-asked for: crc(), CRC(), crc_rows() and the bit-array functions.  combine()
+Every CRC of width 3 to 64, either bit order (zlib's crc32, CRC-32C,
+CRC-64/NVME, ...), by any name of the catalogue (names()) or by its
+parameters: Crc("CRC-32/ISO-HDLC"), with one-shot, streaming, combine and
+batch calls, through the companion library vekany.  The non-reflected names of
+width up to 32 (CATALOGUE; "CRC-32/BZIP2", "crc24a", "CRC-24/LTE-A", "cksum"
+..., in any case) also work in crc(), CRC() and crc_rows(); the bit-array
+functions take the six CRCs of TS 38.212 and any other with a zero preset.  combine()
 and CRC.combine join CRCs of pieces computed apart; crc_rows() and the
 bit-array functions take one block per row of a 2-D array in one call.
 Errors raise the class named after the library's status (VekStatusBadPolyDegree
@@ -29,12 +33,14 @@ import ctypes
 import functools
 
 from . import _catalogue, _native
-from ._catalogue import CATALOGUE, Params, lookup  # noqa: F401
+from ._catalogue import CATALOGUE, Params, lookup, names  # noqa: F401
+from ._any import Crc  # noqa: F401
 from ._native import (VekException, VekError, VekStatusPolyMismatch, VekStatusBadLength,  # noqa: F401
                       VekStatusNullPointer, VekStatusBadBitOffset, VekStatusBadPolyDegree,
                       VekStatusNoOptPolyWarning, load_library, library_path)
 
 __all__ = [
+    "Crc", "names",
     "crc16", "crc24a", "crc24b", "crc24c", "crc", "crc_rows", "CRC", "FIXED", "CATALOGUE", "Params", "lookup",
     "combine", "xpow8n",
     "crc16_bits", "crc24a_bits", "crc24b_bits", "crc24c_bits",

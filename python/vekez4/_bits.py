@@ -13,10 +13,8 @@ try:
 except ImportError:  # the bit-array forms then take and return lists
     _np = None
 
-# Name -> (g(D) with its leading term, L).  gCRC11 and gCRC6 have degrees the
-# library does not take; their remainders come from g D^5 and g D^2, of degree
-# 16 and 8: (a D^16) mod (g D^5) = D^5 ((a D^11) mod g), so the CRC of the
-# multiple, shifted right, is the wanted one.
+# Name -> (g(D) with its leading term, L): the six CRCs of the standard,
+# computed by the companion library over the rows of bits as they are.
 TS38212 = {
     "gCRC24A": (0x1864CFB, 24),
     "gCRC24B": (0x1800063, 24),
@@ -27,23 +25,17 @@ TS38212 = {
 }
 
 
-def _lookup(name):
-    """(lifted polynomial, shift, L) of a CRC name with a zero preset and no final XOR."""
-    from ._catalogue import lookup
+def _model(name):
+    """The Crc of a name with a zero preset, no final XOR and no reflection."""
+    from ._any import Crc
     try:
-        p = lookup(str(name))
+        c = Crc(str(name))
     except ValueError as e:
         raise ValueError("%s; the TS 38.212 names are %s" % (e, ", ".join(TS38212))) from None
-    if p.init or p.xorout or p.length_suffix:
-        raise ValueError("%s has a preset, a final XOR or a length suffix: parity bits are the remainder of "
-                         "a(D) D^L alone" % p.name)
-    shift = (-p.width) % 8
-    return p.poly << shift, shift, p.width
-
-
-def _remainder(packed, poly, shift):
-    from . import crc
-    return crc(packed, poly) >> shift
+    if c.init or c.xorout or c.refin or c.refout:
+        raise ValueError("%s has a preset, a final XOR or a reflection: parity bits are the remainder of "
+                         "a(D) D^L alone" % (c.name or name))
+    return c
 
 
 def _as_bits(bits):
@@ -52,43 +44,25 @@ def _as_bits(bits):
         raise ValueError("bits must be an array of 0/1 integers or booleans, not %s" % a.dtype)
     if a.ndim not in (1, 2):
         raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
-    if a.dtype.itemsize != 1 and a.size and (a.max() > 1 or (a.dtype.kind == "i" and a.min() < 0)):
-        raise ValueError("bits must hold only 0 and 1")
     return a
 
 
 def _remainders(bits, name):
-    """(array, L, remainders) -- a uint32 array, one per block -- or, without
-    NumPy, (list, L, [remainder])."""
-    poly, shift, length = _lookup(name)
+    """(array, L, remainders) -- a uint64 array, one per block, from one C
+    call over the rows as they are -- or, without NumPy, (list, L, [remainder])."""
+    c = _model(name)
     if _np is None:
-        v = 0
-        for b in bits:
-            if b not in (0, 1):
-                raise ValueError("bits must hold only 0 and 1")
-            v = (v << 1) | int(b)
-        return bits, length, [_remainder(v.to_bytes((len(bits) + 7) // 8, "big"), poly, shift)]
-    from . import _record, _native
-    a = _as_bits(bits)
-    rows = a if a.ndim == 2 else a.reshape(1, -1)
-    rows = _np.ascontiguousarray(rows, dtype=_np.uint8)  # a view for bool and uint8, else a copy of 0s and 1s
-    n, nbits = rows.shape
-    rems = _np.zeros(n, _np.uint32)
-    if n == 0 or nbits == 0:
-        return a, length, rems
-    got = _native.batch_bit_rows(rows, poly, _record(poly), rems)
-    if got is False:
-        raise ValueError("bits must hold only 0 and 1")
-    if got is None:  # no batch helper: pack and divide row by row
-        if rows.max() > 1:
+        if any(b not in (0, 1) for b in bits):
             raise ValueError("bits must hold only 0 and 1")
-        pad = (-nbits) % 8
-        aligned = _np.zeros((n, nbits + pad), _np.uint8)
-        aligned[:, pad:] = rows
-        packed = _np.packbits(aligned, axis=1)
-        for r in range(n):
-            rems[r] = _remainder(packed[r], poly, 0)
-    return a, length, rems >> _np.uint32(shift)
+        return bits, c.width, [c._bit_row_bytes(bytes(int(b) for b in bits))]
+    a = _as_bits(bits)
+    try:
+        rems = c.bit_rows(a if a.ndim == 2 else a.reshape(1, -1))
+    except ValueError as e:
+        if "only 0 and 1" in str(e):
+            raise ValueError("bits must hold only 0 and 1") from None
+        raise
+    return a, c.width, rems
 
 
 _SHIFTS = {}
@@ -98,7 +72,7 @@ def _to_bits(values, length):
     shifts = _SHIFTS.get(length)
     if shifts is None:
         shifts = _SHIFTS.setdefault(length, _np.arange(length - 1, -1, -1, dtype=_np.uint32))
-    return ((_np.asarray(values, dtype=_np.uint32)[:, None] >> shifts) & 1).astype(_np.uint8)
+    return ((_np.asarray(values, dtype=_np.uint64)[:, None] >> shifts.astype(_np.uint64)) & 1).astype(_np.uint8)
 
 
 def parity_bits(bits, crc):

@@ -272,9 +272,6 @@ def batch():
             h.vekez4_batch_rows.restype = ctypes.c_int32
             h.vekez4_batch_rows.argtypes = [vp, vp, ctypes.c_int64, ctypes.c_int64, ctypes.c_int32,
                                             ctypes.c_uint64, vp, ctypes.c_uint32, vp]
-            h.vekez4_batch_bit_rows.restype = ctypes.c_int32
-            h.vekez4_batch_bit_rows.argtypes = [vp, vp, ctypes.c_int64, ctypes.c_int64, ctypes.c_int64,
-                                                ctypes.c_uint64, vp, vp, vp]
             with _lock:
                 _batch = h
             return h
@@ -295,18 +292,3 @@ def batch_rows(a, length, poly, rec, init, out):
                               ctypes.addressof(rec), init, out.ctypes.data), "veksCRC_8u")
     return out
 
-
-def batch_bit_rows(a, poly, rec, out):
-    """Remainders of the rows of bits (C-contiguous 2-D uint8 array of 0/1)
-    packed right-aligned; None without the helper, False if a byte was not 0 or 1."""
-    h = batch()
-    nbits = a.shape[1]
-    if h is None or (nbits + 7) // 8 > (1 << 31) - 1:
-        return None
-    scratch = ctypes.create_string_buffer((nbits + 7) // 8 + 8)
-    st = h.vekez4_batch_bit_rows(_generic_address(), a.ctypes.data, a.shape[0], a.strides[0], nbits, poly,
-                                 ctypes.addressof(rec), scratch, out.ctypes.data)
-    if st == 1:
-        return False
-    check(st, "veksCRC_8u")
-    return out

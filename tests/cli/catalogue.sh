@@ -1,117 +1,113 @@
 #!/usr/bin/env bash
-# catalogue.sh VEKCRC REF SAMPLE: every CRC name vekcrc knows gives its
-# published check value over "123456789", which the bit-serial reference
-# computes from the same parameters; --help lists exactly these names with
-# these parameters, and each alias it lists gives its name's value.  Reflected
-# CRCs named on the command line are refused with a message saying so.
+# catalogue.sh VEKCRC REF SAMPLE: every model --help lists (the companion's
+# catalogue and the tool's own names) gives its listed check value over
+# "123456789" through the tool, under each of its names in any case, and an
+# independent bit-serial CRC of any width and bit order, written here, gives
+# the same from the listed parameters; -p in the catalogue's notation computes
+# each model too; crc32b is zlib's and binascii's CRC-32; cksum is coreutils'.
 set -euo pipefail
 tool=$1 ref=$2 sample=$3
 fail() { echo "FAIL: $*"; status=1; }
 status=0
+[ "$(cat "$sample")" = 123456789 ] || { echo "FAIL: $sample is not the check string"; exit 1; }
 
-# NAME POLY INIT XOROUT CHECK: the published catalogue's check values, except
-# for CRC16 (0x11023), CRC24C (0x1B2B117), gCRC11 and gCRC6 (TS 38.212), which
-# it does not list (the tool's unit test checks them bit by bit), and CKSUM:
-# coreutils cksum's value of the check string, in hexadecimal.
-table='
-CRC16                0x11023      0x0         0x0         9867
-CRC-24/LTE-A         0x1864CFB    0x0         0x0         cde703
-CRC-24/LTE-B         0x1800063    0x0         0x0         23ef52
-CRC24C               0x1B2B117    0x0         0x0         f48279
-gCRC11               0xE21        0x0         0x0         5ca
-gCRC6                0x61         0x0         0x0         15
-CRC-8/SMBUS          0x107        0x0         0x0         f4
-CRC-8/I-432-1        0x107        0x0         0x55        a1
-CRC-8/AUTOSAR        0x12F        0xFF        0xFF        df
-CRC-8/CDMA2000       0x19B        0xFF        0x0         da
-CRC-8/DVB-S2         0x1D5        0x0         0x0         bc
-CRC-8/GSM-A          0x11D        0x0         0x0         37
-CRC-8/GSM-B          0x149        0x0         0xFF        94
-CRC-8/HITAG          0x11D        0xFF        0x0         b4
-CRC-8/I-CODE         0x11D        0xFD        0x0         7e
-CRC-8/LTE            0x19B        0x0         0x0         ea
-CRC-8/MIFARE-MAD     0x11D        0xC7        0x0         99
-CRC-8/NRSC-5         0x131        0xFF        0x0         f7
-CRC-8/OPENSAFETY     0x12F        0x0         0x0         3e
-CRC-8/SAE-J1850      0x11D        0xFF        0xFF        4b
-CRC-16/XMODEM        0x11021      0x0         0x0         31c3
-CRC-16/IBM-3740      0x11021      0xFFFF      0x0         29b1
-CRC-16/GENIBUS       0x11021      0xFFFF      0xFFFF      d64e
-CRC-16/GSM           0x11021      0x0         0xFFFF      ce3c
-CRC-16/SPI-FUJITSU   0x11021      0x1D0F      0x0         e5cc
-CRC-16/T10-DIF       0x18BB7      0x0         0x0         d0db
-CRC-16/UMTS          0x18005      0x0         0x0         fee8
-CRC-16/CMS           0x18005      0xFFFF      0x0         aee7
-CRC-16/DDS-110       0x18005      0x800D      0x0         9ecf
-CRC-16/CDMA2000      0x1C867      0xFFFF      0x0         4c06
-CRC-16/DECT-R        0x10589      0x0         0x1         007e
-CRC-16/DECT-X        0x10589      0x0         0x0         007f
-CRC-16/EN-13757      0x13D65      0x0         0xFFFF      c2b7
-CRC-16/PROFIBUS      0x11DCF      0xFFFF      0xFFFF      a819
-CRC-16/TELEDISK      0x1A097      0x0         0x0         0fb3
-CRC-16/OPENSAFETY-A  0x15935      0x0         0x0         5d38
-CRC-16/OPENSAFETY-B  0x1755B      0x0         0x0         20fe
-CRC-16/LJ1200        0x16F63      0x0         0x0         bdf4
-CRC-16/M17           0x15935      0xFFFF      0x0         772b
-CRC-24/OPENPGP       0x1864CFB    0xB704CE    0x0         21cf02
-CRC-24/FLEXRAY-A     0x15D6DCB    0xFEDCBA    0x0         7979bd
-CRC-24/FLEXRAY-B     0x15D6DCB    0xABCDEF    0x0         1f23b8
-CRC-24/INTERLAKEN    0x1328B63    0xFFFFFF    0xFFFFFF    b4f3e6
-CRC-24/OS-9          0x1800063    0xFFFFFF    0xFFFFFF    200fa5
-CRC-32/MPEG-2        0x104C11DB7  0xFFFFFFFF  0x0         0376e6e7
-CRC-32/BZIP2         0x104C11DB7  0xFFFFFFFF  0xFFFFFFFF  fc891918
-CRC-32/CKSUM         0x104C11DB7  0x0         0xFFFFFFFF  765e7680
-CRC-32/XFER          0x1000000AF  0x0         0x0         bd0be338
-CRC-32/AIXM          0x1814141AB  0x0         0x0         3010bf7f
-CKSUM                0x104C11DB7  0x0         0xFFFFFFFF  377a6011
-'
-table=$(sed '/^$/d' <<< "$table")
+# "NAMES|width=.. poly=.. init=.. refin=.. refout=.. xorout=.. check=.." per model.
+models=$("$tool" --help | awk '/^  [^ -]/ && !/^  -/ {names = substr($0, 3); next}
+  /^      width=/ {sub(/^ +/, ""); print names "|" $0; names = ""}')
+n=$(grep -c . <<< "$models")
+[ "$n" -ge 110 ] || fail "--help lists $n models"
 
-while read -r name poly init xorout check; do
-  case $name in
-    gCRC*) ;;  # widths the reference does not take
-    CKSUM) r=$(cksum < "$sample"); [ "$r" = "$((0x$check)) 9" ] || fail "cksum prints $r, the table $check" ;;
-    *) r=$("$ref" "$poly" "$init" "$xorout" "$sample")
-       [ "$r" = "$check" ] || fail "$name: the reference computes $r from $poly $init $xorout, published $check" ;;
-  esac
-  t=$("$tool" --tag -a "$name" "$sample")
-  [ "$t" = "$name ($sample) = $check" ] || fail "$name: vekcrc prints '$t', published $check"
-done <<< "$table"
+# The bit-serial reference: one bit at a time, in the model's input order.
+cat > reference.py <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+for line in sys.stdin:
+    names, fields = line.rstrip("\n").split("|")
+    f = dict(kv.split("=") for kv in fields.split()[:7])
+    w, poly, reg = int(f["width"]), int(f["poly"], 16), int(f["init"], 16)
+    refin, refout = f["refin"] == "true", f["refout"] == "true"
+    msg = data + (b"\x09" if "length appended" in fields else b"")
+    for byte in msg:
+        for k in range(8):
+            bit = (byte >> k) & 1 if refin else (byte >> (7 - k)) & 1
+            top = (reg >> (w - 1)) & 1
+            reg = (reg << 1) & ((1 << w) - 1)
+            if top ^ bit:
+                reg ^= poly
+    if refout:
+        reg = int(format(reg, "0%db" % w)[::-1], 2)
+    print("%s|%x|%x" % (names.split(", ")[0], reg ^ int(f["xorout"], 16), int(f["check"], 16)))
+PY
+python3 reference.py "$sample" <<< "$models" > reference.txt || fail "the reference"
+[ "$(grep -c . reference.txt)" = "$n" ] || fail "the reference computed $(grep -c . reference.txt) of $n models"
+while IFS='|' read -r name got listed; do
+  [ "$got" = "$listed" ] || fail "$name: the bit-serial reference gives $got, --help lists $listed"
+done < reference.txt
 
-help=$("$tool" --help)
-listed=$(awk '$2 ~ /^0x/ && $3 ~ /^0x/ {print $1, $2, $3, $4, $5}' <<< "$help")
-[ "$listed" = "$(awk '{print $1, $2, $3, $4, $5}' <<< "$table")" ] ||
-  fail "--help lists other names or parameters:"$'\n'"$(diff <(echo "$listed") <(awk '{print $1, $2, $3, $4, $5}' <<< "$table") || true)"
-
-# "(also A B)" after a row: each alias gives that row's check value.
-aliases=0
-while read -r name rest; do
-  check=$(awk -v n="$name" '$1 == n {print $5}' <<< "$table")
-  for alias in $(sed -n 's/.*(also \(.*\))$/\1/p' <<< "$rest"); do
-    aliases=$((aliases + 1))
-    t=$("$tool" --tag -a "$alias" "$sample")
-    [ "$t" = "$name ($sample) = $check" ] || fail "alias $alias of $name: '$t'"
+names=0
+while IFS='|' read -r list fields; do
+  check=$(sed -n 's/.* check=0x\([0-9A-F]*\).*/\1/p' <<< "$fields" | tr 'A-F' 'a-f')
+  width=$(sed -n 's/^width=\([0-9]*\).*/\1/p' <<< "$fields")
+  digits=$(( (width + 3) / 4 ))
+  want=$(printf '%0*x' "$digits" "0x$check")
+  tag=${list%%, *}
+  IFS=',' read -ra all <<< "$list"
+  for name in "${all[@]}"; do
+    name=${name# }
+    names=$((names + 1))
+    for spelling in "$name" "$(tr 'A-Z' 'a-z' <<< "$name")"; do
+      t=$("$tool" --tag -a "$spelling" "$sample")
+      if [ "$tag" = CKSUM ]; then
+        [ "$t" = "CKSUM ($sample) = $want" ] || fail "$spelling: '$t'"
+      else
+        [ "$t" = "$tag ($sample) = $want" ] || fail "$spelling: '$t', listed $want"
+      fi
+    done
   done
-done < <(grep '(also ' <<< "$help" | sed 's/^ *//')
-[ "$aliases" -gt 10 ] || fail "only $aliases aliases found in --help"
-# Names are matched without regard to case; the spellings of the library, of
-# TS 38.212 and of the catalogue name one CRC.
-[ "$("$tool" -a crc-16/ccitt-false "$sample")" = "29b1  $sample" ] || fail "lower-case alias"
-for n in crc24a CRC24A gcrc24a gCRC24A crc-24/lte-a CRC-24/LTE-A; do
-  [ "$("$tool" --tag -a "$n" "$sample")" = "CRC-24/LTE-A ($sample) = cde703" ] || fail "-a $n"
-done
-[ "$("$tool" --tag -a gcrc16 "$sample")" = "CRC-16/XMODEM ($sample) = 31c3" ] || fail "gCRC16 is CRC-16/XMODEM"
-# Each name and alias belongs to one CRC only.
-dups=$( { awk '{print $1}' <<< "$table"; sed -n 's/.*(also \(.*\))$/\1/p' <<< "$help" | tr ' ' '\n'; } |
-        tr '[:lower:]' '[:upper:]' | sort | uniq -d)
-[ -z "$dups" ] || fail "names given twice: $dups"
+  # The same model through -p in the catalogue's notation, check= verified.
+  [ "$tag" = CKSUM ] && continue
+  p=$(sed 's/ (cksum.*//' <<< "$fields")
+  t=$("$tool" -p "$p" "$sample") || fail "-p '$p'"
+  [ "$t" = "$want  $sample" ] || fail "-p '$p': '$t'"
+done <<< "$models"
+[ "$names" -gt "$n" ] || fail "only $names names for $n models"
 
-for name in CRC-32 CRC-32/ISO-HDLC CRC-32C crc32c CRC-32/AUTOSAR CRC-16/ARC CRC-16/KERMIT CRC-16/MODBUS CRC-8/MAXIM-DOW; do
-  set +e; out=$("$tool" -a "$name" "$sample" 2>&1 >/dev/null); rc=$?; set -e
-  [ "$rc" = 2 ] && grep -q "reflected CRC.*non-reflected" <<< "$out" || fail "$name: rc $rc, '$out'"
+# Names the catalogue does not spell this way, and their tags.
+for row in "crc32b|CRC-32/ISO-HDLC|cbf43926" "CRC32|CRC-32/MPEG-2|0376e6e7" "crc24a|CRC-24/LTE-A|cde703" \
+           "gcrc24a|gCRC24A|cde703" "gCRC16|gCRC16|31c3" "crc32c|CRC-32/ISCSI|e3069283" \
+           "T10DIF|CRC-16/T10-DIF|d0db" "CRC-32/CKSUM|CRC-32/CKSUM|765e7680"; do
+  IFS='|' read -r name tag want <<< "$row"
+  t=$("$tool" --tag -a "$name" "$sample")
+  [ "$t" = "$tag ($sample) = $want" ] || fail "-a $name: '$t'"
 done
+[ "$("$tool" -a crc-16/ccitt-false "$sample")" = "29b1  $sample" ] || fail "lower-case alias"
+[ "$("$tool" -a cksum "$sample")" = "$(cksum "$sample")" ] || fail "-a cksum is not cksum"
+
+# crc32b against Python's zlib.crc32 and binascii.crc32 on assorted sizes.
+for size in 0 1 15 16 17 255 4096 65537 1048577; do
+  head -c "$size" /dev/urandom > rnd.bin
+  want=$(python3 -c 'import sys, zlib, binascii; d = open(sys.argv[1], "rb").read()
+assert zlib.crc32(d) == binascii.crc32(d); print("%08x" % zlib.crc32(d))' rnd.bin)
+  [ "$("$tool" -a crc32b rnd.bin)" = "$want  rnd.bin" ] || fail "crc32b of $size bytes"
+  [ "$("$tool" -a crc32b < rnd.bin)" = "$want  -" ] || fail "crc32b of $size bytes from standard input"
+done
+
 set +e; out=$("$tool" -a CRC-99/NONE "$sample" 2>&1 >/dev/null); rc=$?; set -e
 [ "$rc" = 2 ] && grep -q "unknown CRC 'CRC-99/NONE'" <<< "$out" || fail "unknown name: rc $rc, '$out'"
+# The catalogue's notation: mistakes said plainly.
+for row in "width=2 poly=0x3|width 2 is not from 3 to 64" "width=16 poly=0x11021|poly 0x11021 is wider than 16 bits" \
+           "width=16|width= and poly= are needed" "width=16 poly=0x1021 refin=yes|refin 'yes' is not true or false" \
+           "width=16 poly=0x1021 check=0x1234|check value is 0x31C3, not 0x1234" "width=16 poly=0x1021 foo=1|unknown field 'foo'"; do
+  IFS='|' read -r arg msg <<< "$row"
+  set +e; out=$("$tool" -p "$arg" "$sample" 2>&1 >/dev/null); rc=$?; set -e
+  [ "$rc" = 2 ] && grep -qF "$msg" <<< "$out" || fail "-p '$arg': rc $rc, '$out'"
+done
+# Its tag is read back by -c; commas and blanks are one.
+"$tool" --tag -p "width=64,poly=0x42f0e1eba9ea3693,init=0xffffffffffffffff,refin=true,xorout=0xffffffffffffffff" \
+  "$sample" > xz.lst
+[ "$(cat xz.lst)" = "CRC(width=64,poly=0x42F0E1EBA9EA3693,init=0xFFFFFFFFFFFFFFFF,refin=true,refout=true,xorout=0xFFFFFFFFFFFFFFFF) ($sample) = 995dc9bbdf1939fa" ] ||
+  fail "tag of -p: $(cat xz.lst)"
+"$tool" -c xz.lst > /dev/null || fail "-c of a -p tag"
 
-[ "$status" = 0 ] && echo "catalogue ok: $(wc -l <<< "$table") names, $aliases aliases"
+[ "$status" = 0 ] && echo "catalogue ok: $n models, $names names"
 exit "$status"

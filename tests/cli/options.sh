@@ -20,7 +20,9 @@ for opt in "-a NAME" "-p POLY[:INIT]" "-c, --check" "--tag" "-z, --zero" "-j, --
            "--quiet" "--status" "--strict" "-w, --warn" "-h, --help" "--version" "--  "; do
   grep -qF -- "$opt" <<< "$out" || fail "--help does not describe '$opt'"
 done
-grep -qE '^  CRC-32/BZIP2 +0x104C11DB7 +0xFFFFFFFF +0xFFFFFFFF +fc891918' <<< "$out" || fail "--help lacks CRC-32/BZIP2's row"
+grep -qE '^      width=32 poly=0x4C11DB7 init=0xFFFFFFFF refin=false refout=false xorout=0xFFFFFFFF check=0xFC891918$' <<< "$out" ||
+  fail "--help lacks CRC-32/BZIP2's parameters"
+grep -qF -- "-p 'width=W poly=P init=I refin=B refout=B xorout=X'" <<< "$out" || fail "--help does not describe -p's fields"
 run -h; [ "$rc" = 0 ] && grep -q '^Usage: vekcrc' <<< "$out" || fail "-h"
 
 # --version: the library's version record and the tier that runs.
@@ -79,7 +81,7 @@ usage "has degree 4, not 8, 16, 24 or 32" -p 0x13 s.txt
 usage "degree 26.*did you leave out the leading term\? try 0x104C11DB7" -p 0x04C11DB7 s.txt
 usage "degree 15.*leading term\? try 0x18005" -p 0x8005 s.txt
 usage "degree 23.*leading term\? try 0x1864CFB" -p 0x864CFB s.txt
-usage "reflected form of 0x104C11DB7.*non-reflected" -p 0xEDB88320 s.txt
+usage "reflected form of 0x104C11DB7; a reflected CRC is -p 'width=32 poly=0x4C11DB7 refin=true'" -p 0xEDB88320 s.txt
 usage "reflected form of 0x11021" -p 0x8408 s.txt
 usage "init 0x100000000 is larger than 0xFFFFFFFF" -p 0x107:0x100000000 s.txt
 

@@ -14,7 +14,10 @@ source "$(dirname "$0")/common.sh"
 cd "$tmp"
 mib=$((1 << 20))
 head -c $((6 * mib + 3)) /dev/urandom > pool
-crcs=(-a cksum -a crc16 -a crc24a -a CRC-32/BZIP2 -a gCRC11 -a gCRC6 -a CRC-8/AUTOSAR -p 0x1000000AF:0x12345678)
+# Both bit orders, refin != refout, widths 3 to 64, and cksum's length.
+crcs=(-a cksum -a crc16 -a crc24a -a CRC-32/BZIP2 -a gCRC11 -a gCRC6 -a CRC-8/AUTOSAR -p 0x1000000AF:0x12345678
+      -a crc32b -a CRC-32/ISCSI -a CRC-64/XZ -a CRC-64/NVME -a CRC-64/WE -a CRC-12/UMTS -a CRC-3/ROHC -a CRC-5/USB
+      -p 'width=61 poly=0x123456789ABCDEF init=0x1CAFE xorout=0x55 refin=true refout=false')
 
 piece=$((256 << 10))
 sizes=($((piece - 1)) $((piece)) $((2 * piece - 1)))
@@ -28,6 +31,10 @@ for n in "${sizes[@]}"; do
   done
   [ "$("$tool" -j 4 -a cksum f)" = "$(cksum f)" ] || fail "-a cksum -j 4 on $n bytes against cksum"
 done
+# A reflected CRC in parallel against zlib's.
+head -c $((5 * mib + 77)) pool > f
+zlib=$(python3 -c 'import sys, zlib; print("%08x" % zlib.crc32(open(sys.argv[1], "rb").read()))' f)
+[ "$("$tool" -j 4 -a crc32b f)" = "$zlib  f" ] || fail "-a crc32b -j 4 against zlib.crc32"
 
 # Standard input from a file, from its start and from an offset.
 head -c $((5 * mib + 77)) pool > f

@@ -474,6 +474,79 @@ TEST_P(CompanionTier, BatchEqualsSingleCalls) {
     }
 }
 
+// One-bit-per-byte rows against the reference fed bit by bit: every length
+// 0..300 (the packed groups, the tail of 0..7 bits) and ones past the stack
+// piece, strides 0, exact, padded and negative; a byte other than 0 or 1
+// stops the call there: the rows before it written, that one and the rest not.
+TEST_P(CompanionTier, BitRowsEqualTheReference) {
+    std::mt19937 rng(97);
+    std::vector<uint8_t> bits(3 * 20010);
+    for (auto& b : bits) b = static_cast<uint8_t>(rng() & 1);
+    for (const Model& m : random_models(1, 99)) {
+        if (m.width % 6 != 0 && m.width != 11 && m.width != 64) continue;
+        SCOPED_TRACE(describe(m));
+        const vekaModel r = make(m);
+        std::vector<int64_t> lens;
+        for (int64_t n = 0; n <= 300; ++n) lens.push_back(n);
+        for (int64_t n : {8447, 8448, 8449, 8192 * 2 + 3, 19999}) lens.push_back(n);
+        for (int64_t len : lens) {
+            for (int64_t stride : {len, len + 3, int64_t{0}, -len - 1}) {
+                const int32_t count = 3;
+                const uint8_t* base = stride < 0 ? bits.data() + (count - 1) * (-stride) : bits.data();
+                uint64_t got[count] = {};
+                ASSERT_EQ(vekaCRCBitRows_1u(base, stride, len, count, &r, got), vekStatusOk);
+                for (int32_t i = 0; i < count; ++i) {
+                    RefCrc ref(m);
+                    for (int64_t k = 0; k < len; ++k) ref.bit(base[i * stride + k]);
+                    ASSERT_EQ(got[i], ref.value()) << len << " " << stride << " " << i;
+                }
+            }
+        }
+    }
+    vekaModel r;
+    ASSERT_EQ(vekaGenModelByName_8u("gCRC11", &r), vekStatusOk);
+    for (uint8_t bad : {uint8_t{2}, uint8_t{0x80}, uint8_t{0xFF}}) {
+        for (int at : {0, 99, 150, 297, 299}) {  // in a group of eight or in the tail
+            std::vector<uint8_t> rows(3 * 100, 1);
+            rows[static_cast<std::size_t>(at)] = bad;
+            uint64_t out[3] = {7, 7, 7}, good = 0;
+            ASSERT_EQ(vekaCRCBitRows_1u(rows.data(), 100, 100, 1, &r, &good), at < 100 ? int{vekStatusBadBitValue} : int{vekStatusOk});
+            EXPECT_EQ(vekaCRCBitRows_1u(rows.data(), 100, 100, 3, &r, out), vekStatusBadBitValue);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i], i < at / 100 ? good : 7u) << at << " " << i;
+        }
+    }
+}
+
+// Rows flush against both guard pages: only the row's own bytes are read.
+TEST(CompanionBitRows, ReadOnlyTheirBytesAndCheckArguments) {
+    vekaModel r;
+    ASSERT_EQ(vekaGenModelByName_8u("gCRC24A", &r), vekStatusOk);
+    for (int64_t len : {0, 1, 7, 8, 9, 63, 64, 65, 8448}) {
+        const auto n = static_cast<std::size_t>(len);
+        vektest::GuardedRegion region(n);
+        std::mt19937 rng(101);
+        region.fill_read_only([&] { return rng() & 1; });
+        for (const uint8_t* p : {region.at_end(n), region.at_start(n)}) {
+            RefCrc ref(Model{24, 0x864CFB, 0, false, false, 0});
+            for (std::size_t k = 0; k < n; ++k) ref.bit(p[k]);
+            uint64_t got = 0;
+            ASSERT_EQ(vekaCRCBitRows_1u(p, len, len, 1, &r, &got), vekStatusOk);
+            EXPECT_EQ(got, ref.value()) << len;
+        }
+    }
+    uint64_t out = 0;
+    const uint8_t one = 1;
+    EXPECT_EQ(vekaCRCBitRows_1u(nullptr, 1, 1, 1, &r, &out), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, 1, 1, nullptr, &out), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, 1, 1, &r, nullptr), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, -1, 1, &r, &out), vekStatusBadLength);
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, 1, -1, &r, &out), vekStatusBadLength);
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, 1, 0, &r, &out), vekStatusOk);
+    vekaModel broken = r;
+    broken.width = 2;
+    EXPECT_EQ(vekaCRCBitRows_1u(&one, 1, 1, 1, &broken, &out), vekStatusBadWidth);
+}
+
 // The catalogue on each tier, long enough for the folding paths.
 TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
     const std::vector<uint8_t> buf = random_bytes(5000, 101);

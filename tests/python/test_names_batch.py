@@ -33,9 +33,11 @@ def test_the_names_of_the_tool_are_the_names_of_the_module():
     if not tool:
         pytest.skip("VEKCRC names no tool")
     listed = subprocess.run([tool, "--help"], capture_output=True, text=True, check=True).stdout
-    rows = [line.split()[:5] for line in listed.splitlines() if line.startswith("  ") and " 0x" in line
-            and line.split()[1].startswith("0x")]
-    assert [r[0] for r in rows] == [p.name for p in vekez4.CATALOGUE]
+    rows = [line[2:].split(", ") for line in listed.splitlines() if line.startswith("  ") and
+            not line.startswith("   ") and not line.startswith("  -") and "width=" in
+            listed.splitlines()[listed.splitlines().index(line) + 1]]
+    tool_names = {n.upper() for r in rows for n in r}
+    assert tool_names == {n.upper() for n in vekez4.names()} | {"CKSUM"}
     for p in vekez4.CATALOGUE:
         out = subprocess.run([tool, "--tag", "-a", p.name.lower()], input=CHECK, capture_output=True,
                              check=True).stdout.decode()
@@ -43,10 +45,15 @@ def test_the_names_of_the_tool_are_the_names_of_the_module():
 
 
 def test_one_crc_many_spellings():
-    for n in ("crc24a", "CRC24A", "gCRC24A", "gcrc24a", "CRC-24/LTE-A", "crc-24/lte-a"):
+    # The catalogue's gCRC24A and gCRC16 are models of their own now (same
+    # parameters, the standard's names), not aliases of CRC-24/LTE-A and
+    # CRC-16/XMODEM.
+    for n in ("crc24a", "CRC24A", "CRC-24/LTE-A", "crc-24/lte-a"):
         assert vekez4.lookup(n).name == "CRC-24/LTE-A"
         assert vekez4.crc(CHECK, n) == 0xCDE703
-    assert vekez4.lookup("gCRC16").name == "CRC-16/XMODEM"
+    for n in ("gCRC24A", "gcrc24a"):
+        assert vekez4.lookup(n).name == "gCRC24A" and vekez4.crc(CHECK, n) == 0xCDE703
+    assert vekez4.lookup("gCRC16").name == "gCRC16" and vekez4.crc(CHECK, "gCRC16") == vekez4.crc(CHECK, "XMODEM")
     bits = np.unpackbits(np.frombuffer(CHECK, np.uint8))
     for n in ("gCRC24A", "crc24a", "CRC-24/LTE-A"):
         assert (vekez4.parity_bits(bits, n) == vekez4.parity_bits(bits, "gCRC24A")).all()

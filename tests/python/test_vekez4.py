@@ -404,12 +404,13 @@ def test_library_search_order(tmp_path):
     shutil.copytree(os.path.dirname(vekez4.__file__), pkg, ignore=shutil.ignore_patterns("__pycache__", "_install.py"))
     libdir = tmp_path / "lib"
     libdir.mkdir()
-    for f in ("libvekez4.so.2026", "libvekcore.so.2026"):
+    # The companion library, which the catalogue comes from, lies beside the library.
+    for f in ("libvekez4.so.2026", "libvekcore.so.2026", "libvekany.so.2026"):
         shutil.copy(os.path.join(os.path.dirname(lib), f), libdir / f)
     (pkg / "_install.py").write_text('LIBDIR = "../../lib"\n')
     r = _probe(tmp_path)
     assert r.returncode == 0 and r.stdout.strip() == str(libdir / "libvekez4.so.2026"), r.stderr
-    for f in ("libvekez4.so.2026", "libvekcore.so.2026"):
+    for f in ("libvekez4.so.2026", "libvekcore.so.2026", "libvekany.so.2026"):
         shutil.copy(libdir / f, pkg / f)
     r = _probe(tmp_path)
     assert r.returncode == 0 and r.stdout.strip() == str(pkg / "libvekez4.so.2026"), r.stderr

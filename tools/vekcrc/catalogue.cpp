@@ -1,42 +1,93 @@
-// The table itself is python/vekez4/catalogue.def, expanded here.
+// The companion's catalogue, with the names of catalogue.def in front.
 #include "catalogue.h"
+
+#include <cstring>
+#include <memory>
+
+#include "vekany.h"
 
 namespace vekcrc {
 
 namespace {
 
-const Entry kEntries[] = {
-#define VEK_CRC(name, poly, init, xorout, check, aliases) {name, aliases, poly, init, xorout, check, false},
-#define VEK_CKSUM(name, poly, init, xorout, check, aliases) {name, aliases, poly, init, xorout, check, true},
-#define VEK_REFLECTED(names)
-#include "catalogue.def"
-#undef VEK_CRC
-#undef VEK_CKSUM
-#undef VEK_REFLECTED
+enum class Kind { Own, Tag, Alias, Cksum };
+
+struct Local {
+    Kind kind;
+    const char* name;
+    const char* model;  // the catalogue's name of the model, or null for Own
+    int width;
+    uint64_t poly, init, xorout, check;
+    const char* aliases;
 };
 
-const char* const kReflected[] = {
-#define VEK_CRC(name, poly, init, xorout, check, aliases)
-#define VEK_CKSUM(name, poly, init, xorout, check, aliases)
-#define VEK_REFLECTED(names) names,
+const Local kLocal[] = {
+#define VEK_OWN(name, width, poly, init, xorout, check, aliases) \
+    {Kind::Own, name, nullptr, width, poly, init, xorout, check, aliases},
+#define VEK_TAG(name, model) {Kind::Tag, name, model, 0, 0, 0, 0, 0, ""},
+#define VEK_ALIAS(name, model) {Kind::Alias, name, model, 0, 0, 0, 0, 0, ""},
+#define VEK_CKSUM(name, model) {Kind::Cksum, name, model, 0, 0, 0, 0, 0, ""},
 #include "catalogue.def"
-#undef VEK_CRC
+#undef VEK_OWN
+#undef VEK_TAG
+#undef VEK_ALIAS
 #undef VEK_CKSUM
-#undef VEK_REFLECTED
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Whether `name` is one of the space-separated words of `list`, without case.
-bool in_list(const char* name, const char* list) {
-    for (const char* p = list; *p != '\0';) {
-        while (*p == ' ') ++p;
-        const char* q = name;
-        while (*p != '\0' && *p != ' ' && *q != '\0' && upper(*p) == upper(*q)) ++p, ++q;
-        if (*q == '\0' && (*p == ' ' || *p == '\0')) return true;
-        while (*p != '\0' && *p != ' ') ++p;
+Entry from_catalogue(const vekaCatalogueEntry& c) {
+    Entry e;
+    e.tag = c.primary;
+    e.width = c.width;
+    e.poly = c.poly;
+    e.init = c.init;
+    e.xorout = c.xorout;
+    e.check = c.check;
+    e.refin = c.refin != 0;
+    e.refout = c.refout != 0;
+    return e;
+}
+
+// Entry i of the companion's catalogue, in its order of names.
+template <class F>
+void each_catalogue_name(F&& f) {
+    int32_t n = 0;
+    if (vekaGetCatalogueCount(&n) != vekStatusOk) return;
+    for (int32_t i = 0; i < n; ++i) {
+        vekaCatalogueEntry c;
+        if (vekaGetCatalogue(i, &c) == vekStatusOk && f(c)) return;
     }
-    return false;
+}
+
+bool catalogue_entry(const std::string& name, Entry& out) {
+    bool found = false;
+    each_catalogue_name([&](const vekaCatalogueEntry& c) {
+        if (!same_name(name, c.name)) return false;
+        out = from_catalogue(c);
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+bool local_entry(const Local& l, Entry& out) {
+    if (l.kind == Kind::Own) {
+        out = Entry{l.name, l.width, l.poly, l.init, l.xorout, l.check, false, false, false};
+        return true;
+    }
+    if (!catalogue_entry(l.model, out)) return false;
+    if (l.kind != Kind::Alias) out.tag = l.name;
+    if (l.kind == Kind::Cksum) {
+        // cksum's check value is that of "123456789" and its length, 9.
+        out.length_suffix = true;
+        const uint8_t msg[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 9};
+        std::unique_ptr<vekaModel> m(new vekaModel);
+        if (vekaGenModel_8u(out.width, out.poly, out.init, out.refin, out.refout, out.xorout, m.get()) != vekStatusOk ||
+            vekaCRC_8u(msg, sizeof msg, m.get(), &out.check) != vekStatusOk)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,37 +95,51 @@ bool in_list(const char* name, const char* list) {
 const char* const kDefaultNames[7] = {"CRC16",         "CRC-24/LTE-A",    "CRC-24/LTE-B",  "CRC24C",
                                       "CRC-32/MPEG-2", "CRC-16/IBM-3740", "CRC-16/T10-DIF"};
 
-bool same_name(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
 }
 
-const Entry* entries_begin() { return kEntries; }
-const Entry* entries_end() { return kEntries + sizeof kEntries / sizeof kEntries[0]; }
-
-const Entry* find_entry(const char* name) {
-    if (*name == '\0') return nullptr;
-    for (const Entry& e : kEntries)
-        if (same_name(name, e.name) || in_list(name, e.aliases)) return &e;
-    return nullptr;
-}
-
-bool is_reflected(const char* name) {
-    if (*name == '\0') return false;
-    for (const char* list : kReflected)
-        if (in_list(name, list)) return true;
-    return false;
-}
-
-FixedFn fixed_export(uint64_t poly) {
-    switch (poly) {
-        case 0x11023: return veksCRC16_8u;
-        case 0x1864CFB: return veksCRC24a_8u;
-        case 0x1800063: return veksCRC24b_8u;
-        case 0x1B2B117: return veksCRC24c_8u;
-        default: return nullptr;
+bool find_entry(const std::string& name, Entry& out) {
+    if (name.empty()) return false;
+    for (const Local& l : kLocal) {
+        if (same_name(name, l.name)) return local_entry(l, out);
+        if (l.kind == Kind::Own) {
+            // The space-separated aliases of a model of the tool's own.
+            for (const char* p = l.aliases; *p != '\0';) {
+                while (*p == ' ') ++p;
+                const char* q = p;
+                while (*q != '\0' && *q != ' ') ++q;
+                if (q != p && same_name(name, std::string(p, q))) return local_entry(l, out);
+                p = q;
+            }
+        }
     }
+    return catalogue_entry(name, out);
+}
+
+std::vector<Listing> listing() {
+    std::vector<Listing> out;
+    for (const Local& l : kLocal) {
+        Entry e;
+        if (l.kind == Kind::Alias || !local_entry(l, e)) continue;
+        out.push_back(Listing{e, {l.name}});
+    }
+    each_catalogue_name([&](const vekaCatalogueEntry& c) {
+        if (std::strcmp(c.name, c.primary) == 0) out.push_back(Listing{from_catalogue(c), {}});
+        // A name of the tool's own takes precedence (cksum: cksum's lines).
+        for (const Local& l : kLocal)
+            if (same_name(c.name, l.name)) return false;
+        out.back().names.push_back(c.name);
+        return false;
+    });
+    for (const Local& l : kLocal)
+        if (l.kind == Kind::Alias)
+            for (Listing& m : out)
+                if (same_name(m.names[0], l.model)) m.names.push_back(l.name);
+    return out;
 }
 
 }  // namespace vekcrc

@@ -1,47 +1,44 @@
-// The named CRCs: one table (python/vekez4/catalogue.def, shared with the
-// Python package) of names, aliases, parameters and check values.
+// The named CRCs: the companion library's catalogue (vekaGetCatalogue), and
+// the few names of the tool's own (python/vekez4/catalogue.def, shared with
+// the Python package): one model that the catalogue lacks, short tags, old
+// spellings and cksum's length-appending form.
 #ifndef VEKCRC_CATALOGUE_H
 #define VEKCRC_CATALOGUE_H
 
-#include <cstddef>
 #include <cstdint>
-
-#include "vekez4.h"
+#include <string>
+#include <vector>
 
 namespace vekcrc {
 
-using FixedFn = vekStatus(VEK_CALL*)(const uint8_t*, int32_t, uint32_t*);
-
-// A named CRC.  poly carries its leading term (its degree is the width), init
-// is the register preset, xorout the final XOR, check the CRC of the nine bytes
-// "123456789"; length_suffix: the input's length follows the data, as cksum
+// A named CRC in the catalogue's notation: poly without its x^width term,
+// register preset init, refin/refout the bit orders, xorout the final XOR,
+// check the CRC of the nine bytes "123456789"; tag the name printed in tagged
+// lines; length_suffix: the input's length follows the data, as cksum
 // appends it.
 struct Entry {
-    const char* name;
-    const char* aliases;  // space-separated, "" for none
-    uint64_t poly;
-    uint32_t init;
-    uint32_t xorout;
-    uint32_t check;
-    bool length_suffix;
+    std::string tag;
+    int width = 0;
+    uint64_t poly = 0, init = 0, xorout = 0, check = 0;
+    bool refin = false, refout = false;
+    bool length_suffix = false;
 };
 
-const Entry* entries_begin();
-const Entry* entries_end();
+// The entry whose name or alias is `name`, without regard to case.
+bool find_entry(const std::string& name, Entry& out);
 
-// The entry whose name or alias is `name`, without regard to case; null if none.
-const Entry* find_entry(const char* name);
-
-// Whether `name` is a reflected CRC of the catalogue, which this tool refuses.
-bool is_reflected(const char* name);
-
-// The library's own export of a fixed CRC (zero preset) for poly, or null.
-FixedFn fixed_export(uint64_t poly);
+// One model and every name that computes it, for --help: the tool's own
+// names first, then the catalogue's models in its order.
+struct Listing {
+    Entry entry;
+    std::vector<std::string> names;  // names[0] is the tag
+};
+std::vector<Listing> listing();
 
 // The names printed when neither -a nor -p is given, in this order.
 extern const char* const kDefaultNames[7];
 
-bool same_name(const char* a, const char* b);
+bool same_name(const std::string& a, const std::string& b);
 
 }  // namespace vekcrc
 

@@ -36,7 +36,7 @@ const char* const kProg = "vekcrc";
 struct Line {
     Crc crc;
     std::string file;
-    uint32_t expected = 0;
+    uint64_t expected = 0;
     bool has_length = false;
     uint64_t length = 0;
 };
@@ -64,14 +64,14 @@ bool read_text(const std::string& name, std::string& text, std::string& err) {
     return ok;
 }
 
-bool parse_hex(const std::string& s, uint32_t& v) {
-    if (s.empty() || s.size() > 8) return false;
+bool parse_hex(const std::string& s, uint64_t& v) {
+    if (s.empty() || s.size() > 16) return false;
     v = 0;
     for (char c : s) {
         const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (d < 0) return false;
-        v = v << 4 | static_cast<uint32_t>(d);
+        v = v << 4 | static_cast<uint64_t>(d);
     }
     return true;
 }
@@ -120,7 +120,7 @@ bool parse_line(std::string line, const std::vector<Crc>& chosen, Line& out, std
             why = "the value or the length of a cksum line is out of range";
             return false;
         }
-        out.expected = static_cast<uint32_t>(value);
+        out.expected = value;
         out.has_length = true;
         out.file = line.substr(declen + lenlen + 2);  // cksum writes names unescaped
         return true;

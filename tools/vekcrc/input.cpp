@@ -1,17 +1,13 @@
-// Streaming: the input is read in chunks into one buffer, each CRC continuing
-// from chunk to chunk by handing its register back as init: for
-//     CRC(init, M) = (init x^(8n) + M x^d) mod P   and   M = A x^(8|B|) + B,
-//     CRC(init, A || B) = CRC(CRC(init, A), B),
-// bit for bit the one-call result.  An empty chunk changes no register, so
-// none is passed (the library rejects length 0), and an empty input's CRC is
-// the preset itself.
+// Streaming: the input is read in chunks into one buffer, each CRC's running
+// state (the companion's vekaState) continued from chunk to chunk; an empty
+// input's CRC is that of no bytes.
 //
 // In parallel: a file of known size is cut into chunks; each thread takes the
-// next chunk, reads it with pread into its own buffer and computes each CRC of
-// it from a zero register; the chunk CRCs are joined in order by
-//     CRC(init, A || B) = CRC(init, A) x^(8|B|) + CRC(0, B)   (mod P)
-// (vekez4_combine.h), so the preset is applied once, to the first chunk's
-// register.  Memory is the threads' buffers and one word per chunk and CRC,
+// next chunk, reads it with pread into its own buffer, and computes each CRC
+// of it as a whole message; the chunk CRCs are joined in order by the
+// companion's combine, CRC(A || B) from CRC(A), CRC(B) and |B|, which applies
+// the model's init and xorout once, for every model (either bit order, any
+// width).  Memory is the threads' buffers and one word per chunk and CRC,
 // with at most kMaxChunks chunks: bounded for any size.
 #include "input.h"
 
@@ -47,7 +43,6 @@
 #include <system_error>
 #include <thread>
 
-#include "vekez4_combine.h"
 
 namespace vekcrc {
 
@@ -71,31 +66,28 @@ constexpr unsigned kMaxThreads = 64;
 constexpr uint64_t kMaxChunks = 4096;
 #endif
 
-// Continues the library register `reg` of c over n > 0 bytes.
-bool update(const Crc& c, uint32_t& reg, const uint8_t* p, std::size_t n, std::string& err) {
-    const auto len = static_cast<int32_t>(n);
-    const vekStatus s = reg == 0 && c.fixed != nullptr ? c.fixed(p, len, &reg)
-                                                       : veksCRC_8u(p, len, c.lib_poly, &c.rec, reg, &reg);
-    if (s < 0) {
-        err = c.tag + " failed with status " + std::to_string(s);
-        return false;
-    }
+bool failed(const Crc& c, vekStatus s, std::string& err) {
+    if (s >= 0) return false;
+    err = c.tag + " failed with status " + std::to_string(s);
     return true;
 }
 
-// The registers into printed values: cksum's length (least significant byte
-// first, as few bytes as it takes), then the shift and the final XOR.
-bool finish(const std::vector<Crc>& crcs, std::vector<uint32_t>& regs, uint64_t length, Digest& out,
+// Printed values from the CRCs of the input: cksum's length (least
+// significant byte first, as few bytes as it takes) joined on by combine.
+bool finish(const std::vector<Crc>& crcs, std::vector<uint64_t>& values, uint64_t length, Digest& out,
             std::string& err) {
     uint8_t len_bytes[8];
-    std::size_t n = 0;
+    int64_t n = 0;
     for (uint64_t v = length; v != 0; v >>= 8) len_bytes[n++] = static_cast<uint8_t>(v);
-    out.values.resize(crcs.size());
     out.length = length;
     for (std::size_t i = 0; i < crcs.size(); ++i) {
-        if (crcs[i].length_suffix && n > 0 && !update(crcs[i], regs[i], len_bytes, n, err)) return false;
-        out.values[i] = crcs[i].value(regs[i]);
+        if (!crcs[i].length_suffix || n == 0) continue;
+        uint64_t tail = 0;
+        if (failed(crcs[i], vekaCRC_8u(len_bytes, n, crcs[i].model.get(), &tail), err) ||
+            failed(crcs[i], vekaCRCCombine(values[i], tail, n, crcs[i].model.get(), &values[i]), err))
+            return false;
     }
+    out.values = values;
     return true;
 }
 
@@ -138,7 +130,7 @@ struct Job {
     int fd;
     uint64_t start, size, chunk, chunks;
     const std::vector<Crc>* crcs;
-    std::vector<uint32_t> chunk_regs;  // chunk-major: chunks x crcs
+    std::vector<uint64_t> chunk_crcs;  // chunk-major: chunks x crcs
     std::atomic<uint64_t> next{0}, done{0};
     std::atomic<bool> failed{false};
     std::mutex mutex;
@@ -159,12 +151,12 @@ struct FreeDeleter {
 void work(Job& job) {
     const std::vector<Crc>& crcs = *job.crcs;
     std::unique_ptr<uint8_t, FreeDeleter> buf(static_cast<uint8_t*>(std::aligned_alloc(4096, kPiece)));
-    std::vector<uint32_t> regs(crcs.size());
+    std::vector<vekaState> states(crcs.size());
     std::string err;
     while (buf && !job.failed.load(std::memory_order_relaxed)) {
         const uint64_t i = job.next.fetch_add(1, std::memory_order_relaxed);
         if (i >= job.chunks) break;
-        std::fill(regs.begin(), regs.end(), 0u);
+        for (std::size_t k = 0; k < crcs.size(); ++k) vekaCRCStart(crcs[k].model.get(), &states[k]);
         const uint64_t end = std::min(job.size, (i + 1) * job.chunk);
         bool ok = true;
         for (uint64_t at = i * job.chunk; ok && at < end;) {
@@ -180,7 +172,7 @@ void work(Job& job) {
                 got += static_cast<std::size_t>(r);
             }
             for (std::size_t k = 0; ok && k < crcs.size(); ++k)
-                if (!update(crcs[k], regs[k], buf.get(), want, err)) {
+                if (failed(crcs[k], vekaCRCUpdate_8u(buf.get(), static_cast<int64_t>(want), &states[k]), err)) {
                     job.fail(err);
                     ok = false;
                 }
@@ -188,7 +180,7 @@ void work(Job& job) {
             job.done.fetch_add(want, std::memory_order_relaxed);
         }
         if (!ok) break;
-        std::copy(regs.begin(), regs.end(), job.chunk_regs.begin() + static_cast<std::ptrdiff_t>(i * crcs.size()));
+        for (std::size_t k = 0; k < crcs.size(); ++k) vekaCRCFinish(&states[k], &job.chunk_crcs[i * crcs.size() + k]);
     }
     if (!buf) job.fail(std::strerror(ENOMEM));
     std::lock_guard<std::mutex> lock(job.mutex);
@@ -205,7 +197,7 @@ bool digest_parallel(int fd, uint64_t start, uint64_t size, const std::vector<Cr
     job.chunk = kPiece * ((pieces + kMaxChunks - 1) / kMaxChunks);
     job.chunks = (size + job.chunk - 1) / job.chunk;
     job.crcs = &crcs;
-    job.chunk_regs.assign(job.chunks * crcs.size(), 0);
+    job.chunk_crcs.assign(job.chunks * crcs.size(), 0);
     const auto n = static_cast<unsigned>(std::min<uint64_t>({threads, job.chunks, kMaxThreads}));
     std::vector<std::thread> pool;
     job.running = n;
@@ -246,24 +238,27 @@ bool digest_parallel(int fd, uint64_t start, uint64_t size, const std::vector<Cr
     }
     (void)lseek(fd, static_cast<off_t>(start + size), SEEK_SET);  // where a read to the end leaves it
 
-    std::vector<uint32_t> regs(crcs.size());
+    std::vector<uint64_t> values(crcs.size());
     const uint64_t last = size - (job.chunks - 1) * job.chunk;
     for (std::size_t k = 0; k < crcs.size(); ++k) {
-        const uint64_t p = crcs[k].lib_poly;
-        const uint32_t x_chunk = vekCRCXPow8n(job.chunk, p), x_last = vekCRCXPow8n(last, p);
-        uint32_t reg = crcs[k].init;
-        for (uint64_t i = 0; i < job.chunks; ++i)
-            reg = vekCRCMulMod(reg, i + 1 == job.chunks ? x_last : x_chunk, p) ^ job.chunk_regs[i * crcs.size() + k];
-        regs[k] = reg;
+        uint64_t v = job.chunk_crcs[k];
+        for (uint64_t i = 1; i < job.chunks; ++i) {
+            const auto len = static_cast<int64_t>(i + 1 == job.chunks ? last : job.chunk);
+            if (failed(crcs[k], vekaCRCCombine(v, job.chunk_crcs[i * crcs.size() + k], len, crcs[k].model.get(), &v),
+                       err))
+                return false;
+        }
+        values[k] = v;
     }
-    return finish(crcs, regs, size, out, err);
+    return finish(crcs, values, size, out, err);
 }
 
 #endif  // VEKCRC_PARALLEL
 
 bool digest_stream(int fd, const std::vector<Crc>& crcs, Digest& out, std::string& err, Progress& progress) {
-    std::vector<uint32_t> regs(crcs.size());
-    for (std::size_t i = 0; i < crcs.size(); ++i) regs[i] = crcs[i].init;
+    std::vector<vekaState> states(crcs.size());
+    for (std::size_t i = 0; i < crcs.size(); ++i)
+        if (failed(crcs[i], vekaCRCStart(crcs[i].model.get(), &states[i]), err)) return false;
     uint64_t done = 0;
     for (;;) {
         const auto got = read(fd, g_stream, kStreamChunk);
@@ -274,11 +269,13 @@ bool digest_stream(int fd, const std::vector<Crc>& crcs, Digest& out, std::strin
         }
         if (got == 0) break;
         for (std::size_t i = 0; i < crcs.size(); ++i)
-            if (!update(crcs[i], regs[i], g_stream, static_cast<std::size_t>(got), err)) return false;
+            if (failed(crcs[i], vekaCRCUpdate_8u(g_stream, got, &states[i]), err)) return false;
         done += static_cast<uint64_t>(got);
         progress.step(done);
     }
-    return finish(crcs, regs, done, out, err);
+    std::vector<uint64_t> values(crcs.size());
+    for (std::size_t i = 0; i < crcs.size(); ++i) vekaCRCFinish(&states[i], &values[i]);
+    return finish(crcs, values, done, out, err);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace vekcrc {
 
 struct Digest {
-    std::vector<uint32_t> values;  // printed values, final XOR applied
+    std::vector<uint64_t> values;  // the CRCs, as printed
     uint64_t length = 0;           // bytes read
 };
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "kernels/gf2.h"
 #include "check.h"
 #include "input.h"
 #include "output.h"
@@ -27,31 +26,39 @@ using namespace vekcrc;
 
 const char* const kProg = "vekcrc";
 
-void print_entry(const Entry& e) {
-    const int w = vek::gf2::degree_of(e.poly);
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-20s %-12s %-11s %-11s %0*x", e.name, hex(e.poly).c_str(),
-                  hex(e.init).c_str(), hex(e.xorout).c_str(), (w + 3) / 4, static_cast<unsigned>(e.check));
-    std::fputs(line, stdout);
-    if (e.aliases[0] != '\0') std::printf("  (also %s)", e.aliases);
-    std::putchar('\n');
+// One model: its names, then its parameters and check value in the
+// catalogue's notation.
+void print_listing(const Listing& l) {
+    const Entry& e = l.entry;
+    std::string names = "  " + l.names[0];
+    for (std::size_t i = 1; i < l.names.size(); ++i) names += ", " + l.names[i];
+    std::printf("%s\n      width=%d poly=%s init=%s refin=%s refout=%s xorout=%s check=%s%s\n", names.c_str(),
+                e.width, hex(e.poly).c_str(), hex(e.init).c_str(), e.refin ? "true" : "false",
+                e.refout ? "true" : "false", hex(e.xorout).c_str(), hex(e.check).c_str(),
+                e.length_suffix ? " (cksum's: length appended)" : "");
 }
 
 void print_help() {
     std::fputs(
         "Usage: vekcrc [OPTION]... [FILE]...\n"
         "Print or check CRCs of FILEs; with no FILE, or when FILE is -, read standard input.\n"
-        "Every CRC here is non-reflected: bytes enter most significant bit first, the\n"
-        "register is preset to INIT, and the remainder is XORed with XOROUT.\n"
+        "Every CRC of width 3 to 64 in the catalogue's model: a WIDTH-bit register\n"
+        "preset to INIT, bytes entering most significant bit first (REFIN false) or\n"
+        "least significant first (REFIN true), the result reflected if REFOUT, then\n"
+        "XORed with XOROUT.\n"
         "\n"
         "  -a NAME          compute the CRC called NAME (see below; case does not matter);\n"
         "                   -a cksum prints exactly what coreutils cksum prints\n"
         "  -p POLY[:INIT]   compute the CRC of polynomial POLY, register preset to INIT\n"
-        "                   (default 0), no final XOR.  POLY has degree 8, 16, 24 or 32\n"
-        "                   and is written with its leading term (0x104C11DB7, not\n"
-        "                   0x04C11DB7); POLY and INIT in hexadecimal (0x...), octal\n"
-        "                   (0...) or decimal; INIT at most 0xFFFFFFFF, only its low\n"
-        "                   degree bits count\n"
+        "                   (default 0), no reflection, no final XOR.  POLY has degree\n"
+        "                   8, 16, 24 or 32 and is written with its leading term\n"
+        "                   (0x104C11DB7, not 0x04C11DB7); INIT at most 0xFFFFFFFF\n"
+        "  -p 'width=W poly=P init=I refin=B refout=B xorout=X'\n"
+        "                   any model in the catalogue's notation: W from 3 to 64, P\n"
+        "                   without its x^W term; init and xorout default to 0, refin\n"
+        "                   to false, refout to refin; fields apart by blanks or\n"
+        "                   commas; check=C is verified; numbers in hexadecimal\n"
+        "                   (0x...), octal (0...) or decimal\n"
         "  -c, --check      read lists of CRCs from the FILEs, in any form vekcrc or\n"
         "                   cksum prints, and check them; untagged lines need exactly\n"
         "                   one -a or -p\n"
@@ -74,26 +81,25 @@ void print_help() {
         "-a and -p may be repeated; each FILE gets one line per CRC, in the order given.\n"
         "With one CRC a line is \"CRC  FILE\" (-a cksum: \"VALUE LENGTH FILE\", decimal);\n"
         "with several, with --tag, or with neither option it is \"NAME (FILE) = CRC\"\n"
-        "in hexadecimal, NAME being CRC(POLY[:INIT]) for -p.  Without -a or -p the\n"
-        "seven CRCs CRC16 ... CRC-16/T10-DIF of the list below are printed.  A FILE name\n"
+        "in hexadecimal, NAME being CRC(...) around -p's argument.  Without -a or -p\n"
+        "the seven CRCs CRC16 ... CRC-16/T10-DIF of the list below are printed.  A FILE name\n"
         "holding a backslash or a newline is written with \\\\ and \\n, and its line\n"
         "starts with a backslash (not in cksum's form, nor with -z).\n"
         "\n"
         "Exit status: 0 on success, 1 if an input could not be read, a check failed or\n"
         "the output could not be written, 2 on a usage error.\n"
         "\n"
-        "CRC names; CHECK is the CRC of the nine bytes \"123456789\":\n"
-        "  NAME                 POLY         INIT        XOROUT      CHECK\n",
+        "CRC names (every name of a model computes it; CHECK is the CRC of the nine\n"
+        "bytes \"123456789\"):\n",
         stdout);
-    for (const Entry* e = entries_begin(); e != entries_end(); ++e) print_entry(*e);
+    for (const Listing& l : listing()) print_listing(l);
     std::fputs(
         "CRC16, CRC24C, CRC-24/LTE-A and CRC-24/LTE-B are the library's veksCRC16_8u,\n"
-        "veksCRC24c_8u, veksCRC24a_8u and veksCRC24b_8u; the last three and gCRC16,\n"
-        "gCRC11 and gCRC6 are 3GPP TS 38.212's, of the input's bits in order (gCRC11\n"
-        "and gCRC6 through g*x^5 and g*x^2).  CRC16 (0x11023) is NOT gCRC16 (0x11021).\n"
+        "veksCRC24c_8u, veksCRC24a_8u and veksCRC24b_8u; CRC16 (0x1023) is NOT gCRC16\n"
+        "(0x1021).  gCRC24A ... gCRC6 are 3GPP TS 38.212's, of the input's bits in order.\n"
         "CKSUM appends the input's length as cksum does (CRC-32/CKSUM does not).\n"
-        "CRC-32/MPEG-2 is not zlib's CRC-32 (cbf43926): that one is reflected, which\n"
-        "vekcrc does not compute, as it does not CRC-32C, CRC-16/ARC, CRC-16/KERMIT, ...\n",
+        "CRC-32/MPEG-2 (the old default CRC32) is not zlib's CRC-32 (cbf43926), which is\n"
+        "CRC-32/ISO-HDLC, also called crc32b as cksum -a spells it.\n",
         stdout);
 }
 
@@ -205,7 +211,8 @@ int main(int argc, char** argv) {
     if (chosen.empty()) {
         for (const char* name : kDefaultNames) {
             Crc c;
-            entry_crc(*find_entry(name), c);
+            std::string err;
+            if (!resolve_name(name, c, err)) return usage_error(err);
             chosen.push_back(c);
         }
     }

@@ -40,11 +40,11 @@ bool unescape(const std::string& s, std::string& out) {
     return true;
 }
 
-void print_result(const Crc& c, const std::string& file, bool named, uint32_t value, uint64_t length,
+void print_result(const Crc& c, const std::string& file, bool named, uint64_t value, uint64_t length,
                   const LineForm& form) {
     const char end = form.zero ? '\0' : '\n';
     if (c.length_suffix && !form.tagged) {
-        std::printf("%u %" PRIu64, static_cast<unsigned>(value), length);
+        std::printf("%" PRIu64 " %" PRIu64, value, length);
         if (named) {
             std::putchar(' ');
             std::fwrite(file.data(), 1, file.size(), stdout);
@@ -58,9 +58,9 @@ void print_result(const Crc& c, const std::string& file, bool named, uint32_t va
     if (form.tagged) {
         std::printf("%s (", c.tag.c_str());
         std::fwrite(f.data(), 1, f.size(), stdout);
-        std::printf(") = %0*x", c.digits(), static_cast<unsigned>(value));
+        std::printf(") = %0*" PRIx64, c.digits(), value);
     } else {
-        std::printf("%0*x  ", c.digits(), static_cast<unsigned>(value));
+        std::printf("%0*" PRIx64 "  ", c.digits(), value);
         std::fwrite(f.data(), 1, f.size(), stdout);
     }
     std::putchar(end);

@@ -25,7 +25,7 @@ struct LineForm {
 // One result line.  Untagged: "HEX  FILE", or for a CRC with the length
 // appended cksum's "DECIMAL LENGTH FILE" (no FILE for standard input read
 // without naming it, names never escaped, as cksum prints them).
-void print_result(const Crc& c, const std::string& file, bool named, uint32_t value, uint64_t length,
+void print_result(const Crc& c, const std::string& file, bool named, uint64_t value, uint64_t length,
                   const LineForm& form);
 
 // A progress bar on stderr, only when stderr is a terminal and only once an
