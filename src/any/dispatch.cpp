@@ -1,6 +1,7 @@
 #include "any/dispatch.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "cpu_probe.h"
@@ -9,33 +10,51 @@ namespace vek::any {
 
 namespace {
 
-// The 64-bit-frame kernels of the tier whose module table is t; every tier
-// that needs PCLMULQDQ has them (a tier added to tiers.h without its entry
-// here fails the static_assert below).
-constexpr const Fold64Table* fold64_of(const KernelTable* t) {
-    return t == &tier_pclmul_sse41::kTable         ? &tier_pclmul_sse41::kFold64
-           : t == &tier_pclmul_avx512::kTable      ? &tier_pclmul_avx512::kFold64
-           : t == &tier_vpclmul_avx2::kTable       ? &tier_vpclmul_avx2::kFold64
-           : t == &tier_vpclmul_avx512::kTable     ? &tier_vpclmul_avx512::kFold64
-           : t == &tier_vpclmul_zen_avx512::kTable ? &tier_vpclmul_zen_avx512::kFold64
-                                                   : nullptr;
+// The 64-bit-frame kernels of each carry-less tier, by the tier's name (not
+// by comparing addresses, which is no constant expression under a sanitizer).
+struct Fold64Of {
+    const char* tier;
+    const Fold64Table* table;
+};
+constexpr Fold64Of kFold64Tables[] = {
+    {"pclmul_sse41", &tier_pclmul_sse41::kFold64},
+    {"pclmul_avx512", &tier_pclmul_avx512::kFold64},
+    {"vpclmul_avx2", &tier_vpclmul_avx2::kFold64},
+    {"vpclmul_avx512", &tier_vpclmul_avx512::kFold64},
+    {"vpclmul_zen_avx512", &tier_vpclmul_zen_avx512::kFold64},
+};
+
+constexpr bool same_name(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+constexpr int fold64_index(const char* tier) {
+    for (std::size_t i = 0; i < std::size(kFold64Tables); ++i)
+        if (same_name(kFold64Tables[i].tier, tier)) return static_cast<int>(i);
+    return -1;
 }
 
 constexpr bool folds(const Tier& t) { return (t.needs & kPclmul) != 0; }
 
+// A tier added to tiers.h that folds needs its line above.
 template <std::size_t... I>
 constexpr bool every_folding_tier_has_fold64(std::index_sequence<I...>) {
-    return ((!folds(kTiers[I]) || fold64_of(kTiers[I].table) != nullptr) && ...);
+    return ((!folds(kTiers[I]) || fold64_index(kTiers[I].name) >= 0) && ...);
 }
 static_assert(every_folding_tier_has_fold64(std::make_index_sequence<kTierCount>{}),
               "a 64-bit-frame table for every carry-less tier");
+
+constexpr const Fold64Table* fold64_of(const Tier& t) {
+    return folds(t) ? kFold64Tables[fold64_index(t.name)].table : nullptr;
+}
 
 // A tier that needs PCLMULQDQ folds in its record kernel and has the 64-bit
 // frame's; the one that does not is the portable tier, whose record kernel is
 // bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{{kTiers[I].table, folds(kTiers[I]), fold64_of(kTiers[I].table)}...}};
+    return {{{kTiers[I].table, folds(kTiers[I]), fold64_of(kTiers[I])}...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 
