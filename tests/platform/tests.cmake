@@ -32,30 +32,67 @@ set_tests_properties(first_call_race PROPERTIES TIMEOUT 120)
 # ---------------------------------------------------------------------------
 # The processor-model matrix under Bochs (tools/emu/run-emu boots a Linux guest
 # per run, about 13 s, and installs its Debian packages on first use).  Each
-# model runs the whole suite and the shipped module; VEK_EXPECT_TIER is the
-# tier the module must pick there.
+# model runs the suite and the shipped module; VEK_EXPECT_TIER is the tier the
+# module must pick there.
+#
+# A tier's kernels are one object whose instructions Bochs executes alike on
+# every model that has them, so each tier's own cases (names ending in
+# /<tier> or /<tier>_...) run on the first model of the matrix that runs the
+# tier and are left out on the later ones; every other case (the probe, the
+# dispatch, routing, the tools' paths) runs on every model.  Which tiers a
+# model runs follows from the needs in the tier list and the model's
+# features, so the matrix names no tier but the one each model must pick.
 option(VEK_EMULATED_TESTS "Run the suite on emulated processor models (Bochs)" OFF)
 if(VEK_EMULATED_TESTS)
   set(VEK_EMU_RUNNER ${PROJECT_SOURCE_DIR}/tools/emu/run-emu)
-  # name  model  kernel-cleared features  expected tier
+  # name  model  kernel-cleared features  expected tier  the features the guest has
   set(VEK_EMU_MATRIX
-    "penryn|penryn||portable"
-    "haswell|haswell||pclmul_sse41"
-    "skylake_x|skylake_x||pclmul_avx512"
-    "tigerlake|tigerlake||vpclmul_avx512"
+    "penryn|penryn||portable|sse41"
+    "haswell|haswell||pclmul_sse41|sse41,pclmul,avx2,bmi2"
+    "skylake_x|skylake_x||pclmul_avx512|sse41,pclmul,avx2,bmi2,avx512"
+    "tigerlake|tigerlake||vpclmul_avx512|sse41,pclmul,avx2,bmi2,avx512,vpclmul,gfni,vbmi"
     # CPUID lists AVX-512 and VPCLMULQDQ, the OS enables no opmask/ZMM state.
-    "tigerlake_no_zmm|tigerlake|avx512f|vpclmul_avx2")
+    "tigerlake_no_zmm|tigerlake|avx512f|vpclmul_avx2|sse41,pclmul,avx2,bmi2,vpclmul,gfni")
+  set(covered)
   foreach(row IN LISTS VEK_EMU_MATRIX)
     string(REPLACE "|" ";" f "${row}")
     list(GET f 0 name)
     list(GET f 1 model)
     list(GET f 2 clear)
     list(GET f 3 tier)
+    list(GET f 4 have)
+    string(REPLACE "," ";" have "${have}")
+    # The vendor only chooses between tiers that both run: not a need here.
+    list(APPEND have amd)
+    set(leave)
+    foreach(t IN LISTS VEK_TIERS)
+      set(runs ON)
+      foreach(need IN LISTS VEK_TIER_${t}_NEEDS)
+        if(NOT need IN_LIST have)
+          set(runs OFF)
+        endif()
+      endforeach()
+      if(runs AND t IN_LIST covered)
+        list(APPEND leave "*/${t}" "*/${t}_*")
+      elseif(runs)
+        list(APPEND covered ${t})
+      endif()
+    endforeach()
+    set(filter)
+    if(leave)
+      string(REPLACE ";" ":" leave "${leave}")
+      set(filter "--gtest_filter=-${leave}")
+    endif()
     set(env "RUN_EMU_MODEL=${model}" "RUN_EMU_CLEARCPUID=${clear}" "RUN_EMU_TIMEOUT=840"
             "RUN_EMU_ENV=GTEST_COLOR=no VEK_EXPECT_TIER=${tier}")
-    add_test(NAME emu_${name}_suite COMMAND ${VEK_EMU_RUNNER} $<TARGET_FILE:vekez4_tests> --gtest_brief=1)
+    add_test(NAME emu_${name}_suite COMMAND ${VEK_EMU_RUNNER} $<TARGET_FILE:vekez4_tests> --gtest_brief=1 ${filter})
     add_test(NAME emu_${name}_module COMMAND ${VEK_EMU_RUNNER} $<TARGET_FILE:vekez4_module_tests> --gtest_brief=1)
     set_tests_properties(emu_${name}_suite emu_${name}_module PROPERTIES
       TIMEOUT 900 ENVIRONMENT "${env}" LABELS emulated)
+  endforeach()
+  foreach(t IN LISTS VEK_TIERS)
+    if(NOT t IN_LIST covered)
+      message(FATAL_ERROR "tier ${t} runs on no emulated processor model")
+    endif()
   endforeach()
 endif()
