@@ -70,10 +70,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);  // one core: the calibration holds for every call
+    vekbench::pin_to_this_core();
 
     void* isal = dlopen("libisal.so.2", RTLD_NOW | RTLD_LOCAL);
     std::printf("# ISA-L: %s\n", isal != nullptr ? "libisal.so.2" : dlerror());

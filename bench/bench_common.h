@@ -8,6 +8,7 @@
 #define VEKBENCH_COMMON_H
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <x86intrin.h>
 
 #include <cstdint>
@@ -15,6 +16,15 @@
 #include <vector>
 
 namespace vekbench {
+
+// Keeps the process on the core it runs on now: the clock calibration and the
+// paired rounds then hold for every call.
+inline void pin_to_this_core() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
 
 inline std::vector<uint8_t> random_bytes(std::size_t n, uint32_t seed = 1) {
     std::mt19937 rng(seed);

@@ -233,10 +233,7 @@ void page_edges(const std::vector<Candidate>& cs, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);  // one core: the calibration holds for every call
+    vekbench::pin_to_this_core();
 
     std::string peer_path = VEK_SOURCE_DIR "/../shared/peers/libdeflate-1.25/libdeflate.so.0";
     std::string tier;
