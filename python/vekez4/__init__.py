@@ -82,7 +82,7 @@ def _degree(poly):
     return poly.bit_length() - 1
 
 
-class _Spec:
+class _Params:
     """A CRC to compute: a catalogue name, or a polynomial of degree 8, 16, 24
     or 32 with a preset.  The library runs lib_poly = poly x^shift; its
     register is the CRC's shifted left by shift."""
@@ -144,9 +144,9 @@ def crc(data, poly, init=None):
     above the degree are ignored), no final XOR; or a catalogue name (any
     case), whose preset (unless init is given), final XOR, width and length
     suffix apply.  Constant records are prepared once per polynomial."""
-    spec = _Spec(poly, init)
+    params = _Params(poly, init)
     with _native.Buffer(data) as b:
-        return spec.value(_generic(b.address, b.nbytes, spec.lib_poly, spec.rec, spec.init), b.nbytes)
+        return params.value(_generic(b.address, b.nbytes, params.lib_poly, params.rec, params.init), b.nbytes)
 
 
 def crc_rows(rows, poly, init=None):
@@ -156,7 +156,7 @@ def crc_rows(rows, poly, init=None):
     crc().  An array of 0 rows gives an empty array; rows of 0 bytes give the
     CRC of empty data."""
     import numpy as np
-    spec = _Spec(poly, init)
+    params = _Params(poly, init)
     a = np.asarray(rows)
     if a.ndim != 2:
         raise ValueError("rows must be a 2-D array (one message per row), not %d-D" % a.ndim)
@@ -165,26 +165,26 @@ def crc_rows(rows, poly, init=None):
     out = np.empty(n, np.uint32)
     if n == 0:
         return out
-    regs = _native.batch_rows(a, length, spec.lib_poly, spec.rec, spec.init, out)
+    regs = _native.batch_rows(a, length, params.lib_poly, params.rec, params.init, out)
     if regs is None:  # no batch helper: the same loop here
         for r in range(n):
-            out[r] = _generic(a[r].ctypes.data, length, spec.lib_poly, spec.rec, spec.init)
-    if spec.length_suffix and length:
+            out[r] = _generic(a[r].ctypes.data, length, params.lib_poly, params.rec, params.init)
+    if params.length_suffix and length:
         # Every row has the same length suffix S of k bytes: the register
         # goes to reg x^(8k) + CRC_0(S) mod P, linear in reg, so one table
         # of (x^i x^(8k)) mod P serves all rows, bit i at a time.
         k = (length.bit_length() + 7) // 8
         suffix = ctypes.create_string_buffer(length.to_bytes(k, "little"))
-        tail = _generic(ctypes.addressof(suffix), k, spec.lib_poly, spec.rec, 0)
-        shift_k = xpow8n(k, spec.lib_poly)
-        d = spec.lib_poly.bit_length() - 1
+        tail = _generic(ctypes.addressof(suffix), k, params.lib_poly, params.rec, 0)
+        shift_k = xpow8n(k, params.lib_poly)
+        d = params.lib_poly.bit_length() - 1
         regs = np.full(n, tail, np.uint32)
         for i in range(d):
-            regs ^= ((out >> np.uint32(i)) & np.uint32(1)) * np.uint32(_mulmod(1 << i, shift_k, spec.lib_poly))
+            regs ^= ((out >> np.uint32(i)) & np.uint32(1)) * np.uint32(_mulmod(1 << i, shift_k, params.lib_poly))
         out = regs
-    if spec.shift == 0 and spec.xorout == 0:
+    if params.shift == 0 and params.xorout == 0:
         return out
-    return (out >> np.uint32(spec.shift)) ^ np.uint32(spec.xorout)
+    return (out >> np.uint32(params.shift)) ^ np.uint32(params.xorout)
 
 
 def _mulmod(a, b, poly):
@@ -281,28 +281,28 @@ class CRC:
     joined in order.
     """
 
-    __slots__ = ("_spec", "_reg", "length")
+    __slots__ = ("_params", "_reg", "length")
 
     def __init__(self, poly, init=None):
-        self._spec = _Spec(poly, init)
-        self._reg = self._spec.init
+        self._params = _Params(poly, init)
+        self._reg = self._params.init
         self.length = 0
 
     @property
     def poly(self):
-        return self._spec.poly
+        return self._params.poly
 
     @property
     def degree(self):
-        return self._spec.width
+        return self._params.width
 
     @property
     def name(self):
-        return self._spec.name
+        return self._params.name
 
     def update(self, data):
         with _native.Buffer(data) as b:
-            s = self._spec
+            s = self._params
             self._reg = _generic(b.address, b.nbytes, s.lib_poly, s.rec, self._reg)
             self.length += b.nbytes
         return self
@@ -312,7 +312,7 @@ class CRC:
         the same polynomial and preset); returns self."""
         if not isinstance(other, CRC):
             raise TypeError("combine takes a vekez4.CRC, not %r" % (other,))
-        s, t = self._spec, other._spec
+        s, t = self._params, other._params
         if (s.lib_poly, s.init) != (t.lib_poly, t.init):
             raise ValueError("combine needs CRCs of one polynomial and preset: 0x%x/0x%x and 0x%x/0x%x"
                              % (s.poly, s.init >> s.shift, t.poly, t.init >> t.shift))
@@ -322,19 +322,19 @@ class CRC:
 
     @property
     def value(self):
-        return self._spec.value(self._reg, self.length)
+        return self._params.value(self._reg, self.length)
 
     def digest(self):
         """The CRC as ceil(width/8) bytes, most significant first (as appended to a message)."""
-        return self.value.to_bytes((self._spec.width + 7) // 8, "big")
+        return self.value.to_bytes((self._params.width + 7) // 8, "big")
 
     def copy(self):
         other = CRC.__new__(CRC)
-        other._spec, other._reg, other.length = self._spec, self._reg, self.length
+        other._params, other._reg, other.length = self._params, self._reg, self.length
         return other
 
     def __repr__(self):
-        s = self._spec
+        s = self._params
         what = repr(s.name) if s.name else "0x%x" % s.poly
         return "vekez4.CRC(%s, value=0x%0*x)" % (what, (s.width + 3) // 4, self.value)
 

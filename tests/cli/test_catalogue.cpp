@@ -12,7 +12,7 @@
 
 #include "catalogue.h"
 #include "companion/reference.h"
-#include "spec.h"
+#include "crcdef.h"
 #include "vekany.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "output.h"
-#include "spec.h"
+#include "crcdef.h"
 
 namespace vekcrc {
 

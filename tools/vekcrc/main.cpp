@@ -1,7 +1,7 @@
 // vekcrc: CRCs of files or standard input, printed and checked as sha256sum
 // and cksum do.  `vekcrc --help` and vekcrc.1 describe the options.
 //
-// The parts: catalogue (the named CRCs), spec (a name or POLY[:INIT] into a
+// The parts: catalogue (the named CRCs), crcdef (a name or POLY[:INIT] into a
 // CRC to compute), input (reading an input, streaming or on every core),
 // check (check mode), output (result lines, escaping, the progress bar); this
 // file is the driver: the options, then one line per input and CRC.
@@ -16,7 +16,7 @@
 #include "check.h"
 #include "input.h"
 #include "output.h"
-#include "spec.h"
+#include "crcdef.h"
 #include "tier.h"
 #include "vekez4.h"
 

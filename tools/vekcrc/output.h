@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spec.h"
+#include "crcdef.h"
 
 namespace vekcrc {
 

@@ -1,4 +1,4 @@
-#include "spec.h"
+#include "crcdef.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -1,7 +1,7 @@
 // A CRC to compute, from a name (-a, a tag of a checked line), from
 // POLY[:INIT] or from the catalogue's notation (-p, CRC(...) tags).
-#ifndef VEKCRC_SPEC_H
-#define VEKCRC_SPEC_H
+#ifndef VEKCRC_CRCDEF_H
+#define VEKCRC_CRCDEF_H
 
 #include <cstdint>
 #include <memory>
