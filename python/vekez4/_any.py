@@ -33,8 +33,9 @@ _vp = ctypes.c_void_p
 class Model(ctypes.Structure):
     """vekaModel: a model's parameters and folding constants (33 568 bytes)."""
     _fields_ = [("poly", _u64), ("init", _u64), ("xorout", _u64), ("width", _i32), ("refin", ctypes.c_uint8),
-                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("reserved", ctypes.c_uint8),
-                ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 64), ("opt", _native.OptPoly),
+                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("layout", ctypes.c_uint8),
+                ("start", _u64), ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 63),
+                ("opt", _native.OptPoly),
                 ("table", (_u64 * 256) * 16)]
 
 

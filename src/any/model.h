@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/gf2.h"
 #include "kernels/records.h"
@@ -24,12 +25,42 @@
 
 namespace vek::any {
 
-// The fast path a model takes (vekaModel::path).
+// The fast path a model takes (vekaModel::path): which kernel folds its
+// bytes, and whether its finish reflects.  The runners of a tier are indexed
+// by it (dispatch.h), so the record's parameters are read for a choice only
+// once, when the model is made.
 enum Path : uint8_t {
-    kPathTable = 0,   // slicing by 16 only
-    kPathMsb32 = 1,   // refin = false, w <= 32: vekez4's folding engine, with `opt`
-    kPathFold64 = 2,  // every other model: the 64-bit-frame folding kernel, when a tier has one
+    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt`
+    kPathFold64Msb = 1,  // refin = false, w = 33..64: the 64-bit frame's MSB-first kernel
+    kPathFold64Refl = 2, // refin = true: the 64-bit frame's reflected kernel
+    kPathKindMask = 3,   // (kind 3 is no path)
+    kPathSwap = 4,       // refout != refin: the finish reflects the register
 };
+inline constexpr int kPathCount = 8;
+
+// Without branches (the exports check every record against it): kind 2 for
+// refin, else 1 above 32 bits, else 0.
+constexpr uint8_t path_of(int32_t width, bool refin, bool refout) {
+    const unsigned in = refin, out = refout, wide = width > 32;
+    static_assert(kPathFold64Refl == 2 && kPathFold64Msb == 1 && kPathMsb32 == 0 && kPathSwap == 4, "path bits");
+    return static_cast<uint8_t>(in << 1 | (wide & ~in) | (in ^ out) << 2);
+}
+
+// A record this library made: a width in range, refin and refout 0 or 1,
+// this layout, and the path its parameters give.  Anything else is not read
+// further (its shifts, and the module kernel's for a width above 32, would be
+// out of range).  The eight bytes from `width` to `layout` are compared at
+// once with those the width and bit orders give (one load, two tests).
+inline bool usable(const vekaModel& m) {
+    uint64_t h;
+    std::memcpy(&h, reinterpret_cast<const unsigned char*>(&m) + offsetof(vekaModel, width), 8);
+    const auto w = static_cast<uint32_t>(h);
+    const uint64_t refin = (h >> 32) & 1, refout = (h >> 40) & 1;
+    const uint64_t path = path_of(static_cast<int32_t>(w), refin != 0, refout != 0);
+    const uint64_t want = w | refin << 32 | refout << 40 | path << 48 | uint64_t{VEKA_MODEL_LAYOUT} << 56;
+    return (w - 3 <= 64 - 3) & (h == want);
+}
+inline bool usable(const vekaModel* m) { return usable(*m); }
 
 constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
 
@@ -76,20 +107,27 @@ constexpr uint32_t fold_distance(int j) { return j < 8 ? 128u * (j + 1) : 2048u;
 void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool refout, uint64_t xorout,
                 vekaModel& m);
 
-// The register before any byte, and the CRC of a register.
-inline uint64_t start(const vekaModel& m) { return m.refin ? reflect(m.init, m.width) : m.init; }
+// The register before any byte (the record's start), and the CRC of a
+// register: reflected when refout != refin (both reflections undo each other
+// when they are equal), then XORed with xorout.  A path knows its Swap; the
+// other callers take the record's without a branch.
+inline uint64_t start(const vekaModel& m) { return m.start; }
+template <bool Swap>
+inline uint64_t finish_as(const vekaModel& m, uint64_t reg) {
+    return (Swap ? reflect(reg, m.width) : reg) ^ m.xorout;
+}
 inline uint64_t finish(const vekaModel& m, uint64_t reg) {
-    // Both reflections undo each other when refin = refout.
-    const uint64_t v = (m.refin != m.refout) ? reflect(reg, m.width) : reg;
-    return v ^ m.xorout;
+    const uint64_t swap = 0 - static_cast<uint64_t>((m.path & kPathSwap) != 0);
+    return (reg ^ ((reflect(reg, m.width) ^ reg) & swap)) ^ m.xorout;
 }
 
 static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 && offsetof(vekaModel, xorout) == 16 &&
                   offsetof(vekaModel, width) == 24 && offsetof(vekaModel, refin) == 28 &&
                   offsetof(vekaModel, refout) == 29 && offsetof(vekaModel, path) == 30 &&
-                  offsetof(vekaModel, fold) == 32 &&
+                  offsetof(vekaModel, layout) == 31 && offsetof(vekaModel, start) == 32 &&
+                  offsetof(vekaModel, fold) == 40 &&
                   offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
-                  offsetof(vekaModel, x8n) == 192 && offsetof(vekaModel, opt) == 704 &&
+                  offsetof(vekaModel, x8n) == 200 && offsetof(vekaModel, opt) == 704 &&
                   offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
                   alignof(vekaModel) == 8,
               "vekaModel layout");
