@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
         if (r.peer.call != nullptr && r.peer.fn == nullptr) std::printf("# %s: not loaded, left out\n", r.peer.name);
     }
 
+    std::printf("# kernel columns: tier %s\n", vek::any::any_tier_name());
     const double cpt = vekbench::core_cycles_per_tick();
     std::printf("# core cycles per TSC tick: %.3f; medians of 31 paired rounds\n", cpt);
     const int64_t sizes[] = {16, 64, 256, 1056, 4096, 65536};

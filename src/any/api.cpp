@@ -160,10 +160,13 @@ VEKA_API vekStatus vekaGetCatalogue(int32_t idx, vekaCatalogueEntry* pEntry) {
 }
 
 VEKA_API vekStatus vekaCRC_8u(const uint8_t* pSrc, int64_t len, const vekaModel* pModel, uint64_t* pCRC) {
+    // The entries first: their acquiring load would otherwise make the
+    // record's path be read twice.
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    return any_entries().crc[pModel->path](pSrc, len, *pModel, pCRC);
+    return e.crc[path_index(*pModel)](pSrc, len, *pModel, pCRC);
 }
 
 VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
@@ -241,7 +244,7 @@ VEKA_API vekStatus vekaCRCBatch_8u(const uint8_t* pBase, int64_t stride, int64_t
     if (pBase == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0 || count < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const CrcEntry crc = any_entries().crc[pModel->path];
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
     for (int32_t i = 0; i < count; ++i) crc(batch_message(pBase, stride, i), len, *pModel, pCRC + i);
     return vekStatusOk;
 }
@@ -256,7 +259,7 @@ VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pL
     for (int32_t i = 0; i < count; ++i)
         if (pLen[i] < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const CrcEntry crc = any_entries().crc[pModel->path];
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
     for (int32_t i = 0; i < count; ++i) crc(ppSrc[i], pLen[i], *pModel, pCRC + i);
     return vekStatusOk;
 }

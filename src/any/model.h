@@ -38,27 +38,46 @@ enum Path : uint8_t {
 };
 inline constexpr int kPathCount = 8;
 
-// Without branches (the exports check every record against it): kind 2 for
-// refin, else 1 above 32 bits, else 0.
 constexpr uint8_t path_of(int32_t width, bool refin, bool refout) {
-    const unsigned in = refin, out = refout, wide = width > 32;
-    static_assert(kPathFold64Refl == 2 && kPathFold64Msb == 1 && kPathMsb32 == 0 && kPathSwap == 4, "path bits");
-    return static_cast<uint8_t>(in << 1 | (wide & ~in) | (in ^ out) << 2);
+    const uint8_t kind = refin ? kPathFold64Refl : width > 32 ? kPathFold64Msb : kPathMsb32;
+    return static_cast<uint8_t>(kind | (refin != refout ? kPathSwap : 0));
 }
 
-// A record this library made: a width in range, refin and refout 0 or 1,
-// this layout, and the path its parameters give.  Anything else is not read
-// further (its shifts, and the module kernel's for a width above 32, would be
-// out of range).  The eight bytes from `width` to `layout` are compared at
-// once with those the width and bit orders give (one load, two tests).
+// The record's path as an index of the tables of kPathCount entries (equal
+// to it in every usable record).
+inline unsigned path_index(const vekaModel& m) { return m.path & (kPathCount - 1u); }
+
+// What a record of path p holds in its eight bytes from `width` to `layout`
+// (read as one little-endian word: width, then refin, refout, path, layout):
+// the word is base + d for a width lo + d, d = 0..span, with base's high half
+// the four bytes that path gives.  Kind 3 has a high half no record has (its
+// layout byte is not VEKA_MODEL_LAYOUT).
+struct PathCheck {
+    uint64_t base, span;
+};
+constexpr PathCheck path_check(uint8_t p) {
+    const unsigned kind = p & kPathKindMask, refin = kind == kPathFold64Refl, refout = refin ^ ((p & kPathSwap) != 0);
+    if (kind == 3) return {~uint64_t{0}, 0};
+    const uint64_t lo = kind == kPathFold64Msb ? 33 : 3, hi = kind == kPathMsb32 ? 32 : 64;
+    const uint64_t tag = refin | refout << 8 | uint64_t{p} << 16 | uint64_t{VEKA_MODEL_LAYOUT} << 24;
+    return {tag << 32 | lo, hi - lo};
+}
+inline constexpr PathCheck kPathChecks[kPathCount] = {path_check(0), path_check(1), path_check(2), path_check(3),
+                                                      path_check(4), path_check(5), path_check(6), path_check(7)};
+
+// A record this library made: this layout, refin and refout 0 or 1, the
+// path they give with the width, a width in that path's range (so 3..64).
+// Anything else is not read further (its shifts, and the module kernel's for
+// a width above 32, would be out of range).  Every export checks it, so it
+// is one subtraction and one compare: word - base is at most span exactly
+// when the high halves are equal and the width is in range (a width below lo
+// borrows from the high half, a different high half leaves a difference of
+// at least 2^32 - 64).
 inline bool usable(const vekaModel& m) {
-    uint64_t h;
-    std::memcpy(&h, reinterpret_cast<const unsigned char*>(&m) + offsetof(vekaModel, width), 8);
-    const auto w = static_cast<uint32_t>(h);
-    const uint64_t refin = (h >> 32) & 1, refout = (h >> 40) & 1;
-    const uint64_t path = path_of(static_cast<int32_t>(w), refin != 0, refout != 0);
-    const uint64_t want = w | refin << 32 | refout << 40 | path << 48 | uint64_t{VEKA_MODEL_LAYOUT} << 56;
-    return (w - 3 <= 64 - 3) & (h == want);
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&m) + offsetof(vekaModel, width), 8);
+    const PathCheck& c = kPathChecks[path_index(m)];
+    return word - c.base <= c.span;
 }
 inline bool usable(const vekaModel* m) { return usable(*m); }
 

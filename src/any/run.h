@@ -111,7 +111,7 @@ constexpr AnyKernels make_any_kernels_of() {
 
 // The register after p[0..n-1] (n >= 0) from reg, for a usable model.
 inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
-    return any_entries().run[m.path & (kPathCount - 1)](m, reg, p, n);
+    return any_entries().run[path_index(m)](m, reg, p, n);
 }
 
 }  // namespace vek::any
