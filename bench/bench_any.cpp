@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     std::printf("%-16s %-17s", "model", "peer");
     for (int64_t n : sizes) std::printf(" %7lld B/c ratio", static_cast<long long>(n));
     std::printf("\n");
-    std::vector<std::vector<double>> overhead(rows.size());
+    std::vector<std::vector<double>> overhead(rows.size()), kernel_ratio(rows.size());
     for (std::size_t ri = 0; ri < rows.size(); ++ri) {
         const Row& r = rows[ri];
         const Kernel k(r.rec);
@@ -190,14 +190,19 @@ int main(int argc, char** argv) {
             vekaCRC_8u(buf.data(), n, &r.rec, &want);
             if (vek::any::finish(r.rec, k(buf.data(), n)) != want)
                 std::printf("  (the kernel disagrees at %lld)", static_cast<long long>(n));
-            std::vector<double> bpc, ratio, over;
+            std::vector<double> bpc, ratio, over, kratio;
             for (int round = 0; round < 31; ++round) {
-                const double t = ours(r.rec, n, calls);
+                const double t = ours(r.rec, n, calls), tk = kernel(k, n, calls);
                 bpc.push_back(static_cast<double>(n) / (t * cpt));
-                over.push_back((t - kernel(k, n, calls)) * cpt);
-                if (has_peer) ratio.push_back(theirs(r.peer, n, calls) / t);
+                over.push_back((t - tk) * cpt);
+                if (has_peer) {
+                    const double tp = theirs(r.peer, n, calls);
+                    ratio.push_back(tp / t);
+                    kratio.push_back(tp / tk);
+                }
             }
             overhead[ri].push_back(median(over));
+            kernel_ratio[ri].push_back(has_peer ? median(kratio) : 0);
             if (has_peer)
                 std::printf(" %11.2f %5.2f", median(bpc), median(ratio));
             else
@@ -206,12 +211,18 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
 
+    // Export minus kernel in core cycles, and the kernel's own ratio to the peer.
     std::printf("\n%-16s %-17s", "model", "export - kernel");
-    for (int64_t n : sizes) std::printf(" %7lld cyc", static_cast<long long>(n));
+    for (int64_t n : sizes) std::printf(" %7lld cyc kern", static_cast<long long>(n));
     std::printf("\n");
     for (std::size_t ri = 0; ri < rows.size(); ++ri) {
         std::printf("%-16s %-17s", rows[ri].model, "");
-        for (double c : overhead[ri]) std::printf(" %11.1f", c);
+        for (std::size_t i = 0; i < overhead[ri].size(); ++i) {
+            if (kernel_ratio[ri][i] > 0)
+                std::printf(" %11.1f %4.2f", overhead[ri][i], kernel_ratio[ri][i]);
+            else
+                std::printf(" %11.1f %4s", overhead[ri][i], "-");
+        }
         std::printf("\n");
     }
 

@@ -178,11 +178,11 @@ VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
 }
 
 VEKA_API vekStatus vekaCRCUpdate_8u(const uint8_t* pSrc, int64_t len, vekaState* pState) {
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pState == nullptr || pState->model == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pState->model)) return vekStatusBadWidth;
-    pState->reg = run(*pState->model, pState->reg, pSrc, len);
-    return vekStatusOk;
+    return e.update[path_index(*pState->model)](pSrc, len, *pState->model, &pState->reg);
 }
 
 VEKA_API vekStatus vekaCRCFinish(const vekaState* pState, uint64_t* pCRC) {

@@ -71,12 +71,16 @@ vekStatus crc_first(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* o
     return resolve_any_kernels().crc[Path](p, n, m, out);
 }
 template <uint8_t Path>
+vekStatus update_first(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* reg) {
+    return resolve_any_kernels().update[Path](p, n, m, reg);
+}
+template <uint8_t Path>
 uint64_t run_first(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
     return resolve_any_kernels().run[Path](m, reg, p, n);
 }
 template <std::size_t... I>
 constexpr AnyKernels make_first_call(std::index_sequence<I...>) {
-    return AnyKernels{nullptr, false, nullptr, {&crc_first<I>...}, {&run_first<I>...}};
+    return AnyKernels{nullptr, false, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
 }
 
 }  // namespace

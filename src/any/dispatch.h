@@ -29,8 +29,9 @@ namespace vek::any {
 // vekaModel::fold[0..17], barrett[0..1], contiguous in the record.
 using vek::Fold64Fn;
 
-// A one-shot CRC (start, run, finish, one store) and a run from a register,
-// each for one path code of model.h; the model is usable (model.h).
+// A one-shot CRC (start, run, finish, one store), a streaming update (the
+// register at *out run over the bytes) and a run from a register, each for
+// one path code of model.h; the model is usable (model.h).
 using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out);
 using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
 
@@ -40,6 +41,7 @@ struct AnyKernels {
     const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
                                // w = 33..64; null on the portable tier
     CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
+    CrcEntry update[kPathCount];
     RunEntry run[kPathCount];
 };
 

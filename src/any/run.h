@@ -87,6 +87,13 @@ vekStatus crc_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out)
     return vekStatusOk;
 }
 
+// A streaming update on path Path: the register at *reg run over the bytes.
+template <const KernelTable* T, const Fold64Table* F, uint8_t Path>
+vekStatus update_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* reg) {
+    *reg = run_on<T, F, Path>(m, *reg, p, n);
+    return vekStatusOk;
+}
+
 // The entries of kind 3, which no model has (usable() refuses the record
 // before any entry is reached).
 inline vekStatus crc_none(const uint8_t*, int64_t, const vekaModel&, uint64_t*) { return vekStatusBadWidth; }
@@ -99,6 +106,7 @@ constexpr AnyKernels make_any_kernels_of(std::index_sequence<I...>) {
                       F != nullptr,
                       F,
                       {(valid(I) ? &crc_on<T, F, static_cast<uint8_t>(I)> : &crc_none)...},
+                      {(valid(I) ? &update_on<T, F, static_cast<uint8_t>(I)> : &crc_none)...},
                       {(valid(I) ? &run_on<T, F, static_cast<uint8_t>(I)> : &run_none)...}};
 }
 
