@@ -106,7 +106,10 @@ def any_library():
         with _lock:
             _lib = h
         return h
-    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY): " + "; ".join(tried))
+    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY to its path): "
+                  "vekez4.Crc, the CRC names (CATALOGUE, names(), crc(data, NAME), CRC(NAME)) and the bit-array "
+                  "functions need it; crc16 .. crc24c, crc(data, poly), CRC(poly) and the *_bits windows do not. "
+                  "Tried: " + "; ".join(tried))
 
 
 def _check(status, what):
