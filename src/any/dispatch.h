@@ -27,12 +27,14 @@ namespace vek::any {
 // The folding kernel of the 64-bit frame (kernel_table.h): its k[0..19] are
 // vekaModel::fold[0..17], barrett[0..1], contiguous in the record.
 using vek::Fold64Fn;
+using vek::PackBitsFn;
 
 struct AnyKernels {
     const KernelTable* base;   // the module's kernels of the same tier
     bool msb32;                // base->crc folds (the portable tier's is bit-serial)
     const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
                                // w = 33..64; null on the portable tier
+    PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
 };
 
 extern std::atomic<const AnyKernels*> g_any_kernels;
