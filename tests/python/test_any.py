@@ -183,6 +183,23 @@ def test_bit_arrays_at_the_packers_seams_and_names_in_any_case():
         vekez4.parity_bits(two.view(bool), "gCRC11")
 
 
+def test_bit_rows_of_wider_integers_are_checked_before_conversion():
+    # Converted to one byte per bit: 256 and 257 would become 0 and 1, and
+    # -1 0xFF, so every one is refused before, in either byte order.
+    c = vekez4.Crc("gCRC24A")
+    rows = np.random.default_rng(23).integers(0, 2, (4, 100))
+    want = c.bit_rows(rows.astype(np.uint8))
+    for dt in ("i8", ">i8", "i2", "u4", ">u2", "i1", "f8"):
+        assert (c.bit_rows(rows.astype(dt)) == want).all(), dt
+        for bad in (-1, 2, 256, 257):
+            b = rows.astype(dt)
+            if np.array(bad).astype(dt) != bad:
+                continue  # not representable in this type
+            b[2, 5] = bad
+            with pytest.raises(ValueError, match="only 0 and 1"):
+                c.bit_rows(b)
+
+
 def test_bit_rows_of_any_model():
     rng = np.random.default_rng(13)
     for m in random_models(random.Random(17)):
