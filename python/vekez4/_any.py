@@ -338,7 +338,13 @@ class Crc:
             raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
         rows = a if a.ndim == 2 else a.reshape(1, -1)
         if rows.dtype not in (np.uint8, np.bool_):
-            if rows.size and (rows.min() < 0 or rows.max() > 1):
+            # Integers: one pass for the check (seen unsigned, a negative
+            # value is above 1) and one to convert.
+            if rows.dtype.kind in "iu":
+                bad = rows.size and rows.view(rows.dtype.str.replace("i", "u")).max() > 1
+            else:
+                bad = rows.size and (rows.min() < 0 or rows.max() > 1)
+            if bad:
                 raise ValueError("bits must hold only 0 and 1")
             rows = rows.astype(np.uint8)
         if rows.shape[1] > 1 and rows.strides[1] != 1:

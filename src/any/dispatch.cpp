@@ -31,11 +31,29 @@ constexpr bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-constexpr int fold64_index(const char* tier) {
-    for (std::size_t i = 0; i < std::size(kFold64Tables); ++i)
-        if (same_name(kFold64Tables[i].tier, tier)) return static_cast<int>(i);
+// Entry i of `list` whose tier is `tier`, or -1.
+template <class T, std::size_t N>
+constexpr int index_of(const T (&list)[N], const char* tier) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (same_name(list[i].tier, tier)) return static_cast<int>(i);
     return -1;
 }
+
+constexpr int fold64_index(const char* tier) { return index_of(kFold64Tables, tier); }
+
+// Every tier's packer of one-bit-per-byte rows.
+struct PackBitsOf {
+    const char* tier;
+    PackBitsFn pack;
+};
+constexpr PackBitsOf kPackBits[] = {
+    {"portable", &tier_portable::pack_bits},
+    {"pclmul_sse41", &tier_pclmul_sse41::pack_bits},
+    {"pclmul_avx512", &tier_pclmul_avx512::pack_bits},
+    {"vpclmul_avx2", &tier_vpclmul_avx2::pack_bits},
+    {"vpclmul_avx512", &tier_vpclmul_avx512::pack_bits},
+    {"vpclmul_zen_avx512", &tier_vpclmul_zen_avx512::pack_bits},
+};
 
 constexpr bool folds(const Tier& t) { return (t.needs & kPclmul) != 0; }
 
@@ -46,6 +64,11 @@ constexpr bool every_folding_tier_has_fold64(std::index_sequence<I...>) {
 }
 static_assert(every_folding_tier_has_fold64(std::make_index_sequence<kTierCount>{}),
               "a 64-bit-frame table for every carry-less tier");
+template <std::size_t... I>
+constexpr bool every_tier_packs(std::index_sequence<I...>) {
+    return ((index_of(kPackBits, kTiers[I].name) >= 0) && ...);
+}
+static_assert(every_tier_packs(std::make_index_sequence<kTierCount>{}), "a bit packer for every tier");
 
 constexpr const Fold64Table* fold64_of(const Tier& t) {
     return folds(t) ? kFold64Tables[fold64_index(t.name)].table : nullptr;
@@ -56,7 +79,8 @@ constexpr const Fold64Table* fold64_of(const Tier& t) {
 // bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I])>()...}};
+    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I])>(
+        kPackBits[index_of(kPackBits, kTiers[I].name)].pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 
@@ -80,7 +104,7 @@ uint64_t run_first(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n
 }
 template <std::size_t... I>
 constexpr AnyKernels make_first_call(std::index_sequence<I...>) {
-    return AnyKernels{nullptr, false, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
+    return AnyKernels{nullptr, false, nullptr, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace vek::any {
 // The folding kernel of the 64-bit frame (kernel_table.h): its k[0..19] are
 // vekaModel::fold[0..17], barrett[0..1], contiguous in the record.
 using vek::Fold64Fn;
+using vek::PackBitsFn;
 
 // A one-shot CRC (start, run, finish, one store), a streaming update (the
 // register at *out run over the bytes) and a run from a register, each for
@@ -40,6 +41,7 @@ struct AnyKernels {
     bool msb32;                // base->crc folds (the portable tier's is bit-serial)
     const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
                                // w = 33..64; null on the portable tier
+    PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
     CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
     CrcEntry update[kPathCount];
     RunEntry run[kPathCount];

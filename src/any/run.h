@@ -100,21 +100,22 @@ inline vekStatus crc_none(const uint8_t*, int64_t, const vekaModel&, uint64_t*) 
 inline uint64_t run_none(const vekaModel&, uint64_t reg, const uint8_t*, int64_t) { return reg; }
 
 template <const KernelTable* T, const Fold64Table* F, std::size_t... I>
-constexpr AnyKernels make_any_kernels_of(std::index_sequence<I...>) {
+constexpr AnyKernels make_any_kernels_of(PackBitsFn pack, std::index_sequence<I...>) {
     constexpr auto valid = [](std::size_t i) { return (i & kPathKindMask) != 3; };
     return AnyKernels{T,
                       F != nullptr,
                       F,
+                      pack,
                       {(valid(I) ? &crc_on<T, F, static_cast<uint8_t>(I)> : &crc_none)...},
                       {(valid(I) ? &update_on<T, F, static_cast<uint8_t>(I)> : &crc_none)...},
                       {(valid(I) ? &run_on<T, F, static_cast<uint8_t>(I)> : &run_none)...}};
 }
 
 // A tier's runners from its record kernel and 64-bit-frame kernels (null for
-// a tier without carry-less multiplication).
+// a tier without carry-less multiplication), with its bit packer.
 template <const KernelTable* T, const Fold64Table* F>
-constexpr AnyKernels make_any_kernels_of() {
-    return make_any_kernels_of<T, F>(std::make_index_sequence<kPathCount>{});
+constexpr AnyKernels make_any_kernels_of(PackBitsFn pack) {
+    return make_any_kernels_of<T, F>(pack, std::make_index_sequence<kPathCount>{});
 }
 
 // The register after p[0..n-1] (n >= 0) from reg, for a usable model.

@@ -6,6 +6,7 @@
 //
 // Eight 128-bit accumulators, as in pclmul_sse41.
 #include "kernels/fold.h"
+#include "kernels/pack_bits.h"
 
 namespace vek::tier_pclmul_avx512 {
 
@@ -13,5 +14,9 @@ using Fold = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Fold, Fold>();
 // The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes512>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_pclmul_avx512

@@ -10,6 +10,7 @@
 #include "kernels/bitwise_kernel.h"
 #include "kernels/builtins.h"
 #include "kernels/kernel_table.h"
+#include "kernels/pack_bits.h"
 #include "kernels/table_kernels.h"
 
 namespace vek::tier_portable {
@@ -47,5 +48,9 @@ constexpr KernelTable make_table(std::index_sequence<I...>) {
 }  // namespace
 
 extern const KernelTable kTable = make_table(std::make_index_sequence<kBuiltinCount>{});
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes64>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_portable
