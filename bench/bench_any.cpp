@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("# kernel columns: tier %s\n", vek::any::any_tier_name());
-    const double cpt = vekbench::core_cycles_per_tick();
-    std::printf("# core cycles per TSC tick: %.3f; medians of 31 paired rounds\n", cpt);
+    double cpt = vekbench::core_cycles_per_tick();
+    std::printf("# core cycles per TSC tick: %.3f (measured again before each row); medians of 31 paired rounds\n",
+                cpt);
     const int64_t sizes[] = {16, 64, 256, 1056, 4096, 65536};
     const auto buf = vekbench::random_bytes((1 << 20) + 64, 7);
     uint64_t sink = 0;
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     for (std::size_t ri = 0; ri < rows.size(); ++ri) {
         const Row& r = rows[ri];
         const Kernel k(r.rec);
+        cpt = vekbench::measure_core_cycles_per_tick();  // the clock moves with the machine's load
         const bool has_peer = r.peer.call != nullptr && r.peer.fn != nullptr;
         std::printf("%-16s %-17s", r.model, has_peer ? r.peer.name : "-");
         for (int64_t n : sizes) {
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
             else
                 std::printf(" %11.2f %5s", median(bpc), "-");
         }
-        std::printf("\n");
+        std::printf("  (%.3f)\n", cpt);
     }
 
     // Export minus kernel in core cycles, and the kernel's own ratio to the peer.
