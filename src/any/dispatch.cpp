@@ -79,7 +79,7 @@ constexpr const Fold64Table* fold64_of(const Tier& t) {
 // bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I])>(
+    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I]), folds(kTiers[I])>(
         kPackBits[index_of(kPackBits, kTiers[I].name)].pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});

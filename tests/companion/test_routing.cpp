@@ -53,9 +53,9 @@ constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
-    vek::any::make_any_kernels_of<&kNoteTable, &kNoteFold64>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<&kNoteTable, &kNoteFold64, true>(&vek::tier_portable::pack_bits);
 constexpr vek::any::AnyKernels kNoteTablesOnly =
-    vek::any::make_any_kernels_of<&kNoteTable, nullptr>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<&kNoteTable, nullptr, false>(&vek::tier_portable::pack_bits);
 
 class CompanionRouting : public testing::TestWithParam<std::size_t> {
 protected:
