@@ -74,6 +74,10 @@ struct Simd512 {
         const __m256i h = _mm256_xor_si256(lo(v), hi(v));
         return xor3_128(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1), x);
     }
+    // v with the low 64 bits of x added onto the low half of lane 3.
+    static VEK_INLINE V xor_last_low(V v, __m128i x) {
+        return _mm512_xor_si512(v, _mm512_maskz_broadcastq_epi64(0x40, x));
+    }
     // Register values to block values and back: the same here.
     static VEK_INLINE V to_blocks(V v) { return v; }
     static VEK_INLINE V from_blocks(V v) { return v; }
