@@ -125,21 +125,19 @@ struct BuiltinConstants {
         alignas(64) uint64_t q[4][8];
     };
     // Lane i of 512-bit vector j of a 256-byte window, d = 15 - 4j - i blocks
-    // before its end, or of the window before it, d = 31 - 4j - i:
-    // (x^(128d + 32), x^(128d + 96)) mod P'.
-    static constexpr MergeTable make_merge(uint32_t back) {
+    // before its end: (x^(128d + 32), x^(128d + 96)) mod P'.
+    static constexpr MergeTable make_merge() {
         MergeTable t{};
         const uint32_t plo = gf2::pprime_low(Poly);
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i) {
-                const uint32_t d = back + static_cast<uint32_t>(15 - 4 * j - i);
+                const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
                 t.q[j][2 * i] = gf2::xpow_mod(128 * d + 32, plo);
                 t.q[j][2 * i + 1] = gf2::xpow_mod(128 * d + 96, plo);
             }
         return t;
     }
-    static constexpr MergeTable kMerge = make_merge(0);
-    static constexpr MergeTable kMergeFar = make_merge(16);
+    static constexpr MergeTable kMerge = make_merge();
 
     // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
     // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
@@ -163,10 +161,6 @@ struct BuiltinConstants {
     template <class B>
     VEK_INLINE typename B::V merge(int j, int) const {
         return B::load_aligned(kMerge.q[j]);
-    }
-    template <class B>
-    VEK_INLINE typename B::V merge_far(int j) const {
-        return B::load_aligned(kMergeFar.q[j]);
     }
 };
 
@@ -417,8 +411,9 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // vector holding byte 0 comes from one masked load (Simd512::load_high), the
 // vectors after it from plain ones, and the vectors wholly before byte 0 are
 // zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal.  Then every window folds onto the four accumulators by
-// 2048 bits, and the last window's 16 lanes merge in one level: lane of d
+// the byte reversal, or, with a built-in polynomial's powers of x at hand, as
+// one product beside the loads.  Then every window folds onto the four
+// accumulators by 2048 bits (two windows per pass of the loop with U = 2), and the last window's 16 lanes merge in one level: lane of d
 // blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
 // halves), all 96-bit products added, which is congruent to M * x^32, and one
 // 96-bit Barrett step.  A record has the lane constants of d <= 7 only: its
@@ -546,38 +541,25 @@ private:
         return windows(p, n, i, s, c, e);
     }
 
-    // n > 256: the head, then at least one window.  With the lane constants
-    // of two windows (C::kMergeVectors == 4) the last window is not folded
-    // onto the accumulators but merged beside them, one multiply level less.
+    // n > 256: the head, then at least one window.
     static VEK_INLINE uint32_t windows(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
-        constexpr bool kTwo = C::kMergeVectors == 4;
         const int h = static_cast<int>(((n - 1) & 255) + 1);
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;
-        uint32_t crc;
         switch ((h + 63) >> 6) {
-            case 1:
-                if (first_window<1>(lanes, k, p, n, h, i, s, c, e, crc)) return crc;
-                break;
-            case 2:
-                if (first_window<2>(lanes, k, p, n, h, i, s, c, e, crc)) return crc;
-                break;
-            case 3:
-                if (first_window<3>(lanes, k, p, n, h, i, s, c, e, crc)) return crc;
-                break;
-            default:
-                if (first_window<4>(lanes, k, p, n, h, i, s, c, e, crc)) return crc;
-                break;
+            case 1: first_window<1>(lanes, k, p, n, h, i, c, e); break;
+            case 2: first_window<2>(lanes, k, p, n, h, i, c, e); break;
+            case 3: first_window<3>(lanes, k, p, n, h, i, c, e); break;
+            default: first_window<4>(lanes, k, p, n, h, i, c, e); break;
         }
-        const int64_t end = kTwo ? n - 256 : n;
         int64_t pos = h + 256;
         if constexpr (U == 2)
-            for (; pos + 256 < end; pos += 512) {
+            for (; pos + 256 < n; pos += 512) {
                 pass(lanes, k, p, n, pos, e);
                 pass(lanes, k, p, n, pos + 256, e);
                 __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
             }
-        for (; pos < end; pos += 256) {
+        for (; pos < n; pos += 256) {
             pass(lanes, k, p, n, pos, e);
             // Each lane stays in a vector register of its own (above too):
             // without this g++ 12 may give a lane's product and its carried
@@ -587,19 +569,14 @@ private:
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
-        if constexpr (kTwo)
-            return merge_two<4>(acc, p + end, c, s, e);
-        else
-            return merge<4>(acc, c, s, _mm_setzero_si128());
+        return merge<4>(acc, c, s, _mm_setzero_si128());
     }
 
-    // The head's K vectors, and true with the CRC in `crc` if the one window
-    // after them is the last one and merges beside them.  Otherwise that
-    // window folds onto them in `lanes`, whose lanes before the head's take
-    // its chunks as they are.
+    // The head's K vectors and the window after it: the lanes before the
+    // head's take that window's chunks as they are.
     template <int K>
-    static VEK_INLINE bool first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
-                                        int s, const C& c, const E& e, uint32_t& crc) {
+    static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
+                                        const C& c, const E& e) {
         V acc[4];
         if constexpr (C::kInitTerm) {
             // I * x^(8h - 32) is congruent to I * (x^(8h - 32) mod P'), below
@@ -613,33 +590,9 @@ private:
         } else {
             head<K, true>(acc, p, h, false, i, e);
         }
-        if constexpr (C::kMergeVectors == 4)
-            if (n - h == 256) {
-                crc = merge_two<K>(acc, p + h, c, s, e);
-                return true;
-            }
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
         pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);
-        return false;
-    }
-
-    // The CRC from acc[4-K..3] (block values, the window before the last
-    // one, the earlier ones folded into it) and the last window at w, which
-    // ends at byte n-1: every lane times its own pair, all added, one Barrett
-    // step.
-    template <int K>
-    static VEK_INLINE uint32_t merge_two(const V* acc, const uint8_t* w, const C& c, int s, const E& e) {
-        V sum[4];
-        VEK_EACH_LANE
-        for (int j = 0; j < 4; ++j) {
-            V raw = B::load(w + 64 * j);
-            if constexpr (E::kMasks)
-                if (j == 3) raw = e.template last<B>(raw);
-            const V near = B::fold_xor(B::reverse(raw), c.template merge<B>(j, s), B::zero());
-            sum[j] = j >= 4 - K ? B::fold_xor(acc[j], c.template merge_far<B>(j), near) : near;
-        }
-        return barrett96(B::lanes_sum(xor_tree<B, 4>(sum), _mm_setzero_si128()), c.mu96(), c.plo(s)) >> s;
     }
 };
 
