@@ -87,8 +87,6 @@ struct RecordConstants {
     // The record holds the lane constants of distances 0..7 only, and no
     // x^(8n) for the register start's share.
     static constexpr int kMergeVectors = 2;
-    static constexpr bool kInitTerm = false;
-    VEK_INLINE uint32_t x8n(int) const { return 0; }
     // Lane i of 512-bit vector j (j = 2, 3) of a 256-byte window is d = 15 - 4j
     // - i blocks before its end: its pair (x^(128d + 32), x^(128d + 96)) mod P'
     // is (k[2d], k[2d+1]), with x^32 mod P' = plo for d = 0.
@@ -139,25 +137,6 @@ struct BuiltinConstants {
     }
     static constexpr MergeTable kMerge = make_merge();
 
-    // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
-    // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
-    // message's, off the path of the loads.
-    static constexpr bool kInitTerm = true;
-    struct PowTable {
-        uint32_t t[257];
-    };
-    static constexpr PowTable make_pow() {  // t[n] = x^(8n) mod P'
-        PowTable t{};
-        const uint32_t plo = gf2::pprime_low(Poly);
-        uint32_t r = 1;
-        for (int n = 0; n <= 256; ++n) {
-            t.t[n] = r;
-            r = gf2::mulx_mod(r, 8, plo);
-        }
-        return t;
-    }
-    static constexpr PowTable kPow = make_pow();
-    VEK_INLINE uint32_t x8n(int n) const { return kPow.t[n]; }
     template <class B>
     VEK_INLINE typename B::V merge(int j, int) const {
         return B::load_aligned(kMerge.q[j]);
@@ -411,8 +390,7 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // vector holding byte 0 comes from one masked load (Simd512::load_high), the
 // vectors after it from plain ones, and the vectors wholly before byte 0 are
 // zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal, or, with a built-in polynomial's powers of x at hand, as
-// one product beside the loads.  Then every window folds onto the four
+// the byte reversal.  Then every window folds onto the four
 // accumulators by 2048 bits (two windows per pass of the loop with U = 2), and the last window's 16 lanes merge in one level: lane of d
 // blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
 // halves), all 96-bit products added, which is congruent to M * x^32, and one
@@ -451,16 +429,14 @@ struct Windows {
         // I's four bytes, big-endian, at raw byte positions before..before+3 of
         // the first vector; past its end (before > 60, only with K > 1) they
         // go on in the next vector.
-        const unsigned __int128 iw = static_cast<unsigned __int128>(__builtin_bswap32(i)) << (8 * (before & 7));
-        const int q = before >> 3;
         V raw = B::load_high(p, before);
-        if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_at(q, iw));
+        if constexpr (WithInit) raw = B::bit_xor(raw, B::word_at(before, i));
         if constexpr (E::kMasks) raw = B::and_byte(raw, before, e.first_mask);
         if constexpr (K > 1) {
             acc[4 - K] = B::reverse(raw);
             const uint8_t* v = p + (64 - before);
             raw = B::load(v);
-            if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_spill(q, iw));
+            if constexpr (WithInit) raw = B::bit_xor(raw, B::word_spill(before, i));
             VEK_EACH_LANE
             for (int j = 5 - K; j < 3; ++j) {
                 acc[j] = B::reverse(raw);
@@ -477,16 +453,8 @@ struct Windows {
     template <int K>
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
-        if constexpr (C::kInitTerm) {
-            head<K, false>(acc, p, h, true, 0, e);
-            const __m128i extra = i == 0 ? _mm_setzero_si128()
-                                         : _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(i)),
-                                                                _mm_cvtsi32_si128(static_cast<int>(c.x8n(h))), 0x00);
-            return merge<K>(acc, c, s, extra);
-        } else {
-            head<K, true>(acc, p, h, true, i, e);
-            return merge<K>(acc, c, s, _mm_setzero_si128());
-        }
+        head<K, true>(acc, p, h, true, i, e);
+        return merge<K>(acc, c, s, _mm_setzero_si128());
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
@@ -547,10 +515,10 @@ private:
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;
         switch ((h + 63) >> 6) {
-            case 1: first_window<1>(lanes, k, p, n, h, i, c, e); break;
-            case 2: first_window<2>(lanes, k, p, n, h, i, c, e); break;
-            case 3: first_window<3>(lanes, k, p, n, h, i, c, e); break;
-            default: first_window<4>(lanes, k, p, n, h, i, c, e); break;
+            case 1: first_window<1>(lanes, k, p, n, h, i, e); break;
+            case 2: first_window<2>(lanes, k, p, n, h, i, e); break;
+            case 3: first_window<3>(lanes, k, p, n, h, i, e); break;
+            default: first_window<4>(lanes, k, p, n, h, i, e); break;
         }
         int64_t pos = h + 256;
         if constexpr (U == 2)
@@ -576,20 +544,9 @@ private:
     // head's take that window's chunks as they are.
     template <int K>
     static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
-                                        const C& c, const E& e) {
+                                        const E& e) {
         V acc[4];
-        if constexpr (C::kInitTerm) {
-            // I * x^(8h - 32) is congruent to I * (x^(8h - 32) mod P'), below
-            // x^64: added onto the head's last eight bytes, off the loads'
-            // path.  h >= 4 when I != 0 (long_body).
-            head<K, false>(acc, p, h, false, 0, e);
-            if (i != 0)
-                acc[3] = B::xor_last_low(acc[3], _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(i)),
-                                                                      _mm_cvtsi32_si128(static_cast<int>(c.x8n(h - 4))),
-                                                                      0x00));
-        } else {
-            head<K, true>(acc, p, h, false, i, e);
-        }
+        head<K, true>(acc, p, h, false, i, e);
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
         pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);
