@@ -303,8 +303,7 @@ template <class S, int A, class C>
 VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c) {
     static_assert(A == 2 && S::kBlocks == 4 && kMerges512<C>, "constants for every block of two 512-bit lanes");
     const typename S::V last = _mm512_maskz_mov_epi64(0xC0, acc.v[1]);
-    return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)),
-                        _mm_setzero_si128());
+    return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)));
 }
 
 // `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
@@ -402,21 +401,22 @@ struct Windows {
     using V = typename S::V;
 
     // The CRC from the accumulators acc[4-K..3] of the last window (block
-    // values); the ones before are zero.
-    // `extra` (below x^96) is added to the sum.
+    // values); the ones before are zero.  The products join a running sum,
+    // one three-input XOR each as they leave the multiplier one vector after
+    // the other (the head's first vector, from the masked load, last), so no
+    // tree of additions waits after the last of them.
     template <int K>
-    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s, __m128i extra) {
+    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s) {
         if constexpr (K > C::kMergeVectors) {
             const V k8 = c.template fold<B>(8);
             VEK_EACH_LANE
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
-            return merge<C::kMergeVectors>(acc, c, s, extra);
+            return merge<C::kMergeVectors>(acc, c, s);
         } else {
-            V sum[K];
+            V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
-            for (int j = 0; j < K; ++j)
-                sum[j] = B::fold_xor(acc[4 - K + j], c.template merge<B>(4 - K + j, s), B::zero());
-            return barrett96(B::lanes_sum(xor_tree<B, K>(sum), extra), c.mu96(), c.plo(s)) >> s;
+            for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
+            return barrett96(B::lanes_sum(sum), c.mu96(), c.plo(s)) >> s;
         }
     }
 
@@ -454,7 +454,7 @@ struct Windows {
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
         head<K, true>(acc, p, h, true, i, e);
-        return merge<K>(acc, c, s, _mm_setzero_si128());
+        return merge<K>(acc, c, s);
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
@@ -537,7 +537,7 @@ private:
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
-        return merge<4>(acc, c, s, _mm_setzero_si128());
+        return merge<4>(acc, c, s);
     }
 
     // The head's K vectors and the window after it: the lanes before the

@@ -69,14 +69,14 @@ struct Simd512 {
     static VEK_INLINE V lane_pairs_reversed(const uint32_t* w, uint32_t w0) {
         return _mm512_mask_set1_epi64(lane_pairs_reversed(w), 0x40, static_cast<long long>(w0));
     }
-    // The four 128-bit lanes and x added: the three upper lanes extracted
-    // side by side, then two XOR levels (not 256 then 128 bits, a chain of
-    // two extracts).
-    static VEK_INLINE __m128i lanes_sum(V v, __m128i x) {
+    // The four 128-bit lanes added: the three upper lanes extracted side by
+    // side, then two XOR levels (not 256 then 128 bits, a chain of two
+    // extracts).
+    static VEK_INLINE __m128i lanes_sum(V v) {
         const __m128i l1 = _mm512_maskz_extracti32x4_epi32(0xF, v, 1);
         const __m128i l2 = _mm512_maskz_extracti32x4_epi32(0xF, v, 2);
         const __m128i l3 = _mm512_maskz_extracti32x4_epi32(0xF, v, 3);
-        return xor3_128(xor3_128(_mm256_castsi256_si128(lo(v)), l1, l2), l3, x);
+        return _mm_xor_si128(xor3_128(_mm256_castsi256_si128(lo(v)), l1, l2), l3);
     }
     static VEK_INLINE V word_pattern(int q, uint32_t w) {
         const uint64_t twice = uint64_t{__builtin_bswap32(w)} * 0x100000001u;  // its bytes in memory order, twice
