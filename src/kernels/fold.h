@@ -87,6 +87,8 @@ struct RecordConstants {
     // The record holds the lane constants of distances 0..7 only, and no
     // x^(8n) for the register start's share.
     static constexpr int kMergeVectors = 2;
+    static constexpr bool kInitTerm = false;  // no powers of x: I goes onto the bytes
+    VEK_INLINE uint32_t x8n(int) const { return 0; }
     // Lane i of 512-bit vector j (j = 2, 3) of a 256-byte window is d = 15 - 4j
     // - i blocks before its end: its pair (x^(128d + 32), x^(128d + 96)) mod P'
     // is (k[2d], k[2d+1]), with x^32 mod P' = plo for d = 0.
@@ -141,6 +143,27 @@ struct BuiltinConstants {
     VEK_INLINE typename B::V merge(int j, int) const {
         return B::load_aligned(kMerge.q[j]);
     }
+
+    // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
+    // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
+    // message's, added after the merge, so a chain of calls through init
+    // waits for that multiply alone, not for the loads and the whole fold.
+    static constexpr bool kInitTerm = true;
+    struct PowTable {
+        uint32_t t[257];
+    };
+    static constexpr PowTable make_pow() {  // t[n] = x^(8n) mod P'
+        PowTable t{};
+        const uint32_t plo = gf2::pprime_low(Poly);
+        uint32_t r = 1;
+        for (int n = 0; n <= 256; ++n) {
+            t.t[n] = r;
+            r = gf2::mulx_mod(r, 8, plo);
+        }
+        return t;
+    }
+    static constexpr PowTable kPow = make_pow();
+    VEK_INLINE uint32_t x8n(int n) const { return kPow.t[n]; }
 };
 
 struct PlainEdges {
@@ -389,7 +412,8 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // vector holding byte 0 comes from one masked load (Simd512::load_high), the
 // vectors after it from plain ones, and the vectors wholly before byte 0 are
 // zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal.  Then every window folds onto the four
+// the byte reversal (a head-only message with a built-in polynomial adds
+// I * x^(8n) after the merge instead).  Then every window folds onto the four
 // accumulators by 2048 bits (two windows per pass of the loop with U = 2), and the last window's 16 lanes merge in one level: lane of d
 // blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
 // halves), all 96-bit products added, which is congruent to M * x^32, and one
@@ -405,18 +429,19 @@ struct Windows {
     // one three-input XOR each as they leave the multiplier one vector after
     // the other (the head's first vector, from the masked load, last), so no
     // tree of additions waits after the last of them.
+    // `extra` (below x^96) is added to the sum.
     template <int K>
-    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s) {
+    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s, __m128i extra) {
         if constexpr (K > C::kMergeVectors) {
             const V k8 = c.template fold<B>(8);
             VEK_EACH_LANE
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
-            return merge<C::kMergeVectors>(acc, c, s);
+            return merge<C::kMergeVectors>(acc, c, s, extra);
         } else {
             V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
             for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
-            return barrett96(B::lanes_sum(sum), c.mu96(), c.plo(s)) >> s;
+            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.mu96(), c.plo(s)) >> s;
         }
     }
 
@@ -453,8 +478,16 @@ struct Windows {
     template <int K>
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
-        head<K, true>(acc, p, h, true, i, e);
-        return merge<K>(acc, c, s);
+        if constexpr (C::kInitTerm) {
+            head<K, false>(acc, p, h, true, 0, e);
+            const __m128i extra = i == 0 ? _mm_setzero_si128()
+                                         : _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(i)),
+                                                                _mm_cvtsi32_si128(static_cast<int>(c.x8n(h))), 0x00);
+            return merge<K>(acc, c, s, extra);
+        } else {
+            head<K, true>(acc, p, h, true, i, e);
+            return merge<K>(acc, c, s, _mm_setzero_si128());
+        }
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
@@ -537,7 +570,7 @@ private:
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
-        return merge<4>(acc, c, s);
+        return merge<4>(acc, c, s, _mm_setzero_si128());
     }
 
     // The head's K vectors and the window after it: the lanes before the
