@@ -321,10 +321,16 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
 }
 
 // The same for two 512-bit lanes: block i of lane j by its own 4 (1 - j) +
-// 3 - i blocks, the last block (no multiplier) added as it is.
+// 3 - i blocks, the last block (no multiplier) added as it is.  When nothing
+// follows (scaled), every block, the last one too, is taken one x^64 further
+// instead: the sum is then congruent to A x^64, the remainder itself, and the
+// final reduction skips its first multiply.
 template <class S, int A, class C>
-VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c) {
+VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c, bool scaled) {
     static_assert(A == 2 && S::kBlocks == 4 && kMerges512<C>, "constants for every block of two 512-bit lanes");
+    if (scaled)
+        return S::lanes_sum(
+            S::fold_xor(acc.v[0], c.merge512_scaled(0), S::fold_xor(acc.v[1], c.merge512_scaled(1), S::zero())));
     const typename S::V last = _mm512_maskz_mov_epi64(0xC0, acc.v[1]);
     return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)));
 }
@@ -351,7 +357,7 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
     if constexpr (A > 1 && A * S::kBlocks <= 8 && S::kBlocks <= 2)
         if (n - pos < 16) return merge_all(acc, c);
     if constexpr (A == 2 && S::kBlocks == 4 && kMerges512<C>)
-        if (n - pos < 16) return merge_all512(acc, c);
+        if (n - pos < 16) return merge_all512(acc, c, n == pos);
     if constexpr (A > 1) {
         const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;
@@ -710,37 +716,64 @@ struct Fold64Constants {
         if (j == 0) return _mm512_permutex2var_epi64(p0, _mm512_set_epi64(7, 6, 9, 8, 11, 10, 13, 12), p1);
         return _mm512_maskz_permutexvar_epi64(0x3F, _mm512_set_epi64(0, 0, 1, 0, 3, 2, 5, 4), p0);
     }
+    // The same one x^64 further: L and H of the block d blocks before the end
+    // times x^(128d + 64) and x^(128d + 128) mod G, the pairs' k[2d - 2] and
+    // k[2d + 1], with x^64 mod G = glow = k[19] for d = 0; reflected the
+    // same pairs swapped, and 1 = rev64(x^63) for d = 0.
+    VEK_INLINE __m512i merge512_scaled(int j) const {
+        const __m512i k0 = _mm512_loadu_si512(k);
+        if (j == 0)
+            return _mm512_permutex2var_epi64(k0, Refl ? _mm512_set_epi64(6, 9, 8, 11, 10, 13, 12, 15)
+                                                      : _mm512_set_epi64(9, 6, 11, 8, 13, 10, 15, 12),
+                                             _mm512_loadu_si512(k + 8));
+        const __m512i d0 = _mm512_set1_epi64(Refl ? 1 : static_cast<long long>(k[19]));
+        return _mm512_permutex2var_epi64(k0, Refl ? _mm512_set_epi64(8, 1, 0, 3, 2, 5, 4, 7)
+                                                  : _mm512_set_epi64(1, 8, 3, 0, 5, 2, 7, 4), d0);
+    }
 #endif
 };
 
-// A * x^64 mod G for a block value A = H x^64 + L, MSB-first, with k1 =
-// x^128 mod G, mu = floor(x^128 / G) - x^64 and glow = G - x^64:
-//   X = H * k1 + L x^64                (< x^128, congruent to A x^64)
+// The Barrett step's pair b: mu = floor(x^128 / G) - x^64 in the low half,
+// glow = G - x^64 in the high half (k[18], k[19]).
+VEK_INLINE __m128i barrett_pair(const uint64_t* k) {
+    return _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
+}
+
+// X mod G for a block value X = Xh x^64 + Xl below x^128, MSB-first:
 //   q = floor(X / G) = Xh + (Xh * mu >> 64),  X mod G = Xl + (q * glow mod x^64).
-VEK_INLINE uint64_t reduce64(__m128i a, const uint64_t* k) {
-    const __m128i b = _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
-    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(a, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x01),
-                                    _mm_slli_si128(a, 8));
+VEK_INLINE uint64_t barrett128(__m128i x, __m128i b) {
     const __m128i t = _mm_clmulepi64_si128(x, b, 0x01);
     const __m128i q = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_srli_si128(t, 8));
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, _mm_clmulepi64_si128(q, b, 0x10))));
 }
 
-// The same in the reflected domain, v = rev128(A), every constant rev64 of
-// its MSB-first value (k1 of x^127: the product's extra x).  A product of
-// reflected operands is rev128 of the true one shifted right by one, so
-// Xh * mu >> 64 is its low half shifted left by one, and q * glow mod x^64 is
-// the product shifted right by 63.
-VEK_INLINE uint64_t reduce64_reflected(__m128i v, const uint64_t* k) {
-    const __m128i b = _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
-    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(v, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x00),
-                                    _mm_srli_si128(v, 8));
+// A * x^64 mod G for a block value A = H x^64 + L, with k1 = x^128 mod G:
+// X = H * k1 + L x^64 (< x^128, congruent to A x^64), then barrett128.
+VEK_INLINE uint64_t reduce64(__m128i a, const uint64_t* k) {
+    const __m128i b = barrett_pair(k);
+    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(a, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x01),
+                                    _mm_slli_si128(a, 8));
+    return barrett128(x, b);
+}
+
+// The same two in the reflected domain, x = rev128(X), v = rev128(A), every
+// constant rev64 of its MSB-first value (k1 of x^127: the product's extra x).
+// A product of reflected operands is rev128 of the true one shifted right by
+// one, so Xh * mu >> 64 is its low half shifted left by one, and
+// q * glow mod x^64 is the product shifted right by 63.
+VEK_INLINE uint64_t barrett128_reflected(__m128i x, __m128i b) {
     const __m128i t = _mm_clmulepi64_si128(x, b, 0x00);
     const __m128i q = _mm_xor_si128(x, _mm_slli_epi64(t, 1));  // low half: rev64 q
     const __m128i d = _mm_clmulepi64_si128(q, b, 0x10);
     // Xl + (d >> 63) = Xl + (d.hi << 1) + (d.lo >> 63), in the low half.
     const __m128i r = xor3_128(_mm_srli_si128(x, 8), _mm_slli_epi64(_mm_srli_si128(d, 8), 1), _mm_srli_epi64(d, 63));
     return static_cast<uint64_t>(_mm_cvtsi128_si64(r));
+}
+VEK_INLINE uint64_t reduce64_reflected(__m128i v, const uint64_t* k) {
+    const __m128i b = barrett_pair(k);
+    const __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(v, _mm_cvtsi64_si128(static_cast<long long>(k[1])), 0x00),
+                                    _mm_srli_si128(v, 8));
+    return barrett128_reflected(x, b);
 }
 
 // partial_step in the reflected domain: the byte shifts mirrored, the new
@@ -763,6 +796,11 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
                              : _mm_set_epi64x(static_cast<long long>(reg << s), 0);
     int64_t pos = 0;
     __m128i a = fold_start<S, Eng::kLanes>(p, n, pos, top, c, PlainEdges{});
+    // With 512-bit lanes the passes go by 256, then 128 bytes down to two
+    // lanes, so they end at byte n-1 and merge_all512 scales its sum exactly
+    // when n is a multiple of 128.
+    if constexpr (S::kBytes == 64 && Eng::kLanes >= 2)
+        if (n % 128 == 0) return Refl ? barrett128_reflected(a, barrett_pair(k)) : barrett128(a, barrett_pair(k)) >> s;
     if (const int r = static_cast<int>(n - pos); r > 0) {
         const __m128i tail = Simd128::load(p + (n - 16));
         const __m128i k128 = c.template fold<Simd128>(1);
