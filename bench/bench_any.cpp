@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     double cpt = vekbench::core_cycles_per_tick();
     std::printf("# core cycles per TSC tick: %.3f (measured again before each row); medians of 31 paired rounds\n",
                 cpt);
-    const int64_t sizes[] = {16, 64, 256, 1056, 4096, 65536};
+    const int64_t sizes[] = {16, 64, 256, 512, 1056, 4096, 65536};
     const auto buf = vekbench::random_bytes((1 << 20) + 64, 7);
     uint64_t sink = 0;
     const auto ours = [&](const vekaModel& m, int64_t n, int calls) {
