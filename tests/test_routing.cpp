@@ -22,7 +22,7 @@
 
 namespace {
 
-enum Kind { kNone, kRecord, kRecordNarrow, kBuiltin, kBuiltinNarrow, kWindow };
+enum Kind { kNone, kRecord, kRecordNarrow, kBuiltin, kBuiltinNarrow, kWindow, kWindowField };
 
 const char* kind_name(Kind k) {
     switch (k) {
@@ -32,6 +32,7 @@ const char* kind_name(Kind k) {
         case kBuiltin: return "builtin";
         case kBuiltinNarrow: return "builtin_narrow";
         case kWindow: return "window";
+        case kWindowField: return "window_field";
     }
     return "?";
 }
@@ -43,6 +44,9 @@ struct Call {
     int32_t len = 0, degree = 0;
     uint32_t init = 0;
     const vekCRCOptPoly* rec = nullptr;
+    uint8_t first_mask = 0, last_mask = 0;  // a window's
+    const uint8_t* dst = nullptr;           // a field's
+    int32_t shift = -1;
 };
 
 Call g_call;
@@ -62,9 +66,16 @@ vekStatus record_crc(const uint8_t*, uint32_t init, int32_t len, int32_t degree,
 }
 
 template <int E>
-uint32_t record_window(const uint8_t*, int32_t n, uint8_t, uint8_t) {
-    g_call = {kWindow, E, g_call.calls + 1, n, 0, 0, nullptr};
+uint32_t record_window(const uint8_t*, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+    g_call = {kWindow, E, g_call.calls + 1, n, 0, 0, nullptr, first_mask, last_mask};
     return 0;
+}
+
+template <int E>
+vekStatus record_window_field(const uint8_t*, int32_t n, uint8_t first_mask, uint8_t last_mask, uint8_t* dst,
+                              int32_t shift) {
+    g_call = {kWindowField, E, g_call.calls + 1, n, 0, 0, nullptr, first_mask, last_mask, dst, shift};
+    return vekStatusOk;
 }
 
 template <std::size_t... I>
@@ -73,7 +84,8 @@ constexpr vek::KernelTable recording_table(std::index_sequence<I...>) {
             &record_crc<kRecordNarrow, -1>,
             {&record_crc<kBuiltin, static_cast<int>(I)>...},
             {&record_crc<kBuiltinNarrow, static_cast<int>(I)>...},
-            {&record_window<static_cast<int>(I)>...}};
+            {&record_window<static_cast<int>(I)>...},
+            {&record_window_field<static_cast<int>(I)>...}};
 }
 
 constexpr vek::KernelTable kRecording = recording_table(std::make_index_sequence<vek::kBuiltinCount>{});
@@ -133,19 +145,32 @@ TEST_F(Routing, FixedByteCrcsFoldOnTheirEntryOnAYesOnly) {
     }
 }
 
+// On a yes the window and its field go to the entry's field-writing kernel,
+// with the masks of both edges and the destination offset (larger offsets
+// standing as 40, which writes the same bytes as any offset of 32 or more).
 TEST_F(Routing, FixedBitWindowsReduceOnTheirEntryOnAYesOnly) {
     const std::vector<uint8_t> msg(40, 0x5A);
     for (const vektest::FixedExport& f : vektest::kFixedExports) {
         const int e = entry_of(f.poly);
         for (bool yes : {true, false}) {
             answer(yes);
-            for (int32_t bits : {1, 128, 129, 320}) {
-                uint8_t dst[8] = {};
-                const Call c = slot_of([&] { ASSERT_EQ(f.bits(msg.data(), 0, dst, 0, bits), vekStatusOk); });
-                SCOPED_TRACE(testing::Message() << f.name << " bits " << bits << (yes ? " yes" : " no"));
-                EXPECT_EQ(describe(c), describe(yes ? Call{kWindow, e} : Call{}));
-                if (yes) {
-                    EXPECT_EQ(c.len, (bits + 7) / 8);
+            for (int32_t bits : {1, 128, 129, 317, 320}) {
+                for (int32_t srcOff : {0, 3}) {
+                    for (int32_t dstOff : {0, 5, 39, 40, 41, 1000}) {
+                        uint8_t dst[8] = {};
+                        const Call c = slot_of(
+                            [&] { ASSERT_EQ(f.bits(msg.data(), srcOff, dst, dstOff, bits), vekStatusOk); });
+                        SCOPED_TRACE(testing::Message() << f.name << " bits " << bits << " srcOff " << srcOff
+                                                        << " dstOff " << dstOff << (yes ? " yes" : " no"));
+                        EXPECT_EQ(describe(c), describe(yes ? Call{kWindowField, e} : Call{}));
+                        if (yes) {
+                            EXPECT_EQ(c.len, (bits + 7) / 8);
+                            EXPECT_EQ(c.first_mask, static_cast<uint8_t>(0xFF << srcOff));
+                            EXPECT_EQ(c.last_mask, bits % 8 == 0 ? 0xFF : (1 << (bits % 8)) - 1);
+                            EXPECT_EQ(c.dst, dst);
+                            EXPECT_EQ(c.shift, dstOff < 40 ? dstOff : 40);
+                        }
+                    }
                 }
             }
         }

@@ -23,6 +23,7 @@
 #include "api/fixed.h"
 #include "dispatch/dispatch.h"
 #include "kernels/table_kernels.h"
+#include "kernels/window_field.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
@@ -46,37 +47,22 @@ struct Plan {
     int shift() const { return static_cast<int>(bits >> 48); }
 };
 
-// The CRC of the window bytes.  Two queries of the same answer decide the
-// path: the first, only for windows of at least kFoldMinLen bytes, chooses
-// folding; the second chooses the single carry-less reduction for windows of
-// up to 16 bytes.  A longer window is taken by the table-driven loop once
-// folding is declined.  The window kernel takes both sizes.
-inline uint32_t window_crc(int e, const uint8_t* src, Plan plan) {
-    if (plan.n() >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
-    const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-    if (clmul && plan.n() < kFoldMinLen)
-        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
-    return table_window(*kEntryTables[e], fixed_width(e), src, plan.n(), plan.first_mask(), plan.last_mask());
+// The field of entry e's width.
+inline void write_fixed_field(int e, uint8_t* dst, int32_t shift, uint32_t crc) {
+    if (fixed_width(e) == 16)
+        write_field<16>(dst, shift, crc);
+    else
+        write_field<24>(dst, shift, crc);
 }
 
-// Writes the CRC of width w shifted left by `shift` = min(offset, 40): byte 0
-// ORed unless the offset is 0, then the whole bytes stored, then the byte
-// after them ORed.  W = (crc << offset) mod 2^32 is crc << shift taken in 64
-// bits: crc < 2^24, so every offset of 32 or more leaves nothing in the low 32.
-inline void write_field(uint8_t* dst, int w, int shift, uint32_t crc) {
-    const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
-    const int whole = w / 8;
-    auto byte = [word](int i) { return static_cast<uint8_t>(word >> (8 * i)); };
-    if (shift == 0) {
-        for (int i = 0; i < whole; ++i) dst[i] = byte(i);
-        return;
-    }
-    dst[0] = static_cast<uint8_t>(dst[0] | byte(0));
-    for (int i = 1; i < whole; ++i) dst[i] = byte(i);
-    dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
-}
-
+// Two queries of the same answer decide the path: the first, only for
+// windows of at least kFoldMinLen bytes, chooses folding; the second chooses
+// the single carry-less reduction for windows of up to 16 bytes.  Either way
+// the tier's field-writing window kernel, which folds or reduces by the
+// window's size, takes the window and writes the field, and the export ends by
+// jumping to it.  A longer window is taken by the table-driven loop once
+// folding is declined.  Across the queries live only the source, the
+// destination and the plan.
 inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
                         int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
@@ -87,9 +73,17 @@ inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_
     const Plan plan{uint64_t{static_cast<uint32_t>(n)} | (uint64_t{first_byte_mask(srcBitOffset)} << 32) |
                     (uint64_t{last_byte_mask(k)} << 40) |
                     (uint64_t{static_cast<uint32_t>(dstBitOffset < 40 ? dstBitOffset : 40)} << 48)};
-    const uint32_t crc = window_crc(e, pSrc, plan);
-    write_field(pDst, fixed_width(e), plan.shift(), crc);
-    return vekStatusOk;
+    if (plan.n() < kFoldMinLen || ownGetFeature(vekCpuClmul) == 0) {
+        const bool clmul = ownGetFeature(vekCpuClmul) != 0;
+        if (!clmul || plan.n() >= kFoldMinLen) {
+            write_fixed_field(e, pDst, plan.shift(),
+                              table_window(*kEntryTables[e], fixed_width(e), pSrc, plan.n(), plan.first_mask(),
+                                           plan.last_mask()));
+            return vekStatusOk;
+        }
+    }
+    return published_kernels().window_field[e](pSrc, plan.n(), plan.first_mask(), plan.last_mask(), pDst,
+                                               plan.shift());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // veksCRC_8u: argument checks, choice of constants and of kernel.
 //
 // The common call, a built-in polynomial, costs little more than its kernel:
-// the polynomial is found by builtin_entry's one hashed probe, only what that
-// path needs lives across the feature query, and the kernel is reached by a
-// tail jump.  Every other polynomial leaves for a path of its
-// own before the query, which it asks there at the same point of the checks.
+// the polynomial is found by builtin_entry's one hashed probe, only what the
+// kernel needs lives across the feature query, and the kernel is reached by a
+// tail jump.  Every other polynomial leaves for a path of its own before the
+// query, which it asks there at the same point of the checks.
+//
+// Across the query, init is kept apart from everything else: in a chain of
+// calls each init is the previous CRC, and a length or entry packed with it
+// would make the kernel's addresses and branches wait for that CRC.
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/gf2.h"
@@ -30,33 +34,33 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
         return vekStatusNoOptPolyWarning;
     }
     if (pOptPoly->poly != poly) return vekStatusPolyMismatch;
-    const KernelTable& kt = kernels();
+    const KernelTable& kt = published_kernels();
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
 }
 
 // A caller's record: when every check will pass (worked out before the query,
-// which nothing of it can see), only the source, the destination, the length
-// with init and the record live across the query; the degree is the record's
+// which nothing of it can see), the source, the destination, the length,
+// init and the record live across the query; the degree is the record's
 // polynomial's, which equals poly.
 __attribute__((noinline)) vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly,
                                                const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
-    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
-    if (t == nullptr || !gf2::valid_degree(gf2::degree_of(poly)) || pOptPoly == nullptr || pOptPoly->poly != poly)
+    if (!gf2::valid_degree(gf2::degree_of(poly)) || pOptPoly == nullptr || pOptPoly->poly != poly)
         return crc_checked(pSrc, len, poly, pOptPoly, init, pCRC);
-    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
     const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    return (wide ? t->crc : t->crc_narrow)(pSrc, static_cast<uint32_t>(len_init), static_cast<int32_t>(len_init >> 32),
-                                           gf2::degree_of(pOptPoly->poly), pOptPoly, pCRC);
+    const KernelTable& kt = published_kernels();
+    return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, gf2::degree_of(pOptPoly->poly), pOptPoly, pCRC);
 }
 
-vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
-                         uint32_t init, uint32_t* pCRC);
-
-// The first call of the process: publish the tier's table, then start over.
-__attribute__((noinline, cold)) vekStatus first_call(const uint8_t* pSrc, int32_t len, uint64_t poly,
-                                                     const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
-    resolve_kernels();
-    return crc_generic_8u(pSrc, len, poly, pOptPoly, init, pCRC);
+// Entry e's constants built in: pOptPoly is not read.  Across the query live
+// the source, the destination, init, and the length with the entry in one
+// register.
+inline vekStatus crc_builtin(const uint8_t* pSrc, int32_t len, int e, uint32_t init, uint32_t* pCRC) {
+    const uint64_t len_entry = uint64_t{static_cast<uint32_t>(len)} | (uint64_t{static_cast<uint32_t>(e)} << 32);
+    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
+    const KernelTable& kt = published_kernels();
+    const auto i = static_cast<std::size_t>(len_entry >> 32);
+    return (wide ? kt.builtin[i] : kt.builtin_narrow[i])(pSrc, init, static_cast<int32_t>(len_entry),
+                                                         kModuleBuiltins[i].width, nullptr, pCRC);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
@@ -65,16 +69,7 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
     if (len < 1) return vekStatusBadLength;
     const int e = builtin_entry(poly);
     if (e < 0) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
-    if (g_kernels.load(std::memory_order_acquire) == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
-    // Constants built in: pOptPoly is not read.  Across the query live only
-    // the source, the destination, the length with init, and the entry; the
-    // table, published before, is loaded again after it.
-    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
-    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const KernelTable& kt = *g_kernels.load(std::memory_order_acquire);
-    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, static_cast<uint32_t>(len_init),
-                                                         static_cast<int32_t>(len_init >> 32),
-                                                         kModuleBuiltins[e].width, nullptr, pCRC);
+    return crc_builtin(pSrc, len, e, init, pCRC);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Which tier's kernels this process runs: chosen by the module's own probe on
 // the first call and published atomically; afterwards one load per call.
+// Until then the published table is kFirstCall, whose every slot resolves the
+// tier and runs the same slot of its table, so a front end calls through
+// whatever it loads and never tests for an unresolved tier.
 #ifndef VEK_DISPATCH_DISPATCH_H
 #define VEK_DISPATCH_DISPATCH_H
 
@@ -11,15 +14,20 @@
 
 namespace vek {
 
-// The published table; null until the first call resolves it.
+// The published table; kFirstCall until the first call resolves it.
 extern std::atomic<const KernelTable*> g_kernels;
+extern const KernelTable kFirstCall;
 
 // The first call's slow path: probes, publishes and returns the table.
 const KernelTable& resolve_kernels();
 
+// What the front ends call through: the tier's table, or kFirstCall.
+inline const KernelTable& published_kernels() { return *g_kernels.load(std::memory_order_acquire); }
+
+// The tier's table itself, resolved if need be.
 inline const KernelTable& kernels() {
     const KernelTable* t = g_kernels.load(std::memory_order_acquire);
-    return t != nullptr ? *t : resolve_kernels();
+    return t != &kFirstCall ? *t : resolve_kernels();
 }
 
 // The name of the tier whose table kernels() returns.

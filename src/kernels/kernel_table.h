@@ -26,6 +26,16 @@ using CrcFn = vekStatus (*)(const uint8_t* pSrc, uint32_t init, int32_t len, int
 // Byte 0 is read only by the first load, byte n-1 only by the last.
 using WindowFn = uint32_t (*)(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask);
 
+// The same CRC, of width w = 16 or 24, written into its destination field:
+// with W = (crc << shift) mod 2^32, shift 0..40 (40 standing for every
+// larger offset, which leaves W = 0), dst[0..w/8-1] are stored with W's bytes
+// when shift is 0; otherwise dst[0] and dst[w/8] are ORed with W's bytes 0
+// and w/8 and the bytes between are stored.  No other byte is touched, and
+// every source byte is read before the first write, so dst may lie in the
+// window.  Always returns vekStatusOk, so an export can end by jumping to it.
+using WindowFieldFn = vekStatus (*)(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask,
+                                    uint8_t* dst, int32_t shift);
+
 // The kernels of a tier for a list of N built-in polynomials (builtins.h):
 // entry i of each per-entry array serves entry i of the list.
 template <std::size_t N>
@@ -37,6 +47,8 @@ struct KernelTableOf {
     CrcFn builtin_narrow[N];     // the same on a "no" for VPCLMULQDQ
     WindowFn window[N];          // bit windows of entry i's fixed CRC; null for an entry
                                  // without one
+    WindowFieldFn window_field[N] = {};  // window[i] with the field written (window_field.h);
+                                         // null where window[i] is
 };
 
 // The module's.

@@ -11,6 +11,7 @@
 #include "kernels/builtins.h"
 #include "kernels/kernel_table.h"
 #include "kernels/table_kernels.h"
+#include "kernels/window_field.h"
 
 namespace vek::tier_portable {
 namespace {
@@ -44,8 +45,10 @@ constexpr KernelTable make_table(std::index_sequence<I...>) {
     return {crc, crc, {&builtin<I>...}, {&builtin<I>...}, {window_slot<I>()...}};
 }
 
+constexpr KernelTable kKernels = make_table(std::make_index_sequence<kBuiltinCount>{});
+
 }  // namespace
 
-extern const KernelTable kTable = make_table(std::make_index_sequence<kBuiltinCount>{});
+extern const KernelTable kTable = with_window_fields<kKernels>();
 
 }  // namespace vek::tier_portable
