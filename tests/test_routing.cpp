@@ -45,8 +45,10 @@ struct Call {
     uint32_t init = 0;
     const vekCRCOptPoly* rec = nullptr;
     uint8_t first_mask = 0, last_mask = 0;  // a window's
-    const uint8_t* dst = nullptr;           // a field's
-    int32_t shift = -1;
+    const uint8_t* src = nullptr;           // a window's with its field
+    int32_t src_offset = -1;
+    const uint8_t* dst = nullptr;
+    int32_t dst_offset = -1;
 };
 
 Call g_call;
@@ -72,9 +74,9 @@ uint32_t record_window(const uint8_t*, int32_t n, uint8_t first_mask, uint8_t la
 }
 
 template <int E>
-vekStatus record_window_field(const uint8_t*, int32_t n, uint8_t first_mask, uint8_t last_mask, uint8_t* dst,
-                              int32_t shift) {
-    g_call = {kWindowField, E, g_call.calls + 1, n, 0, 0, nullptr, first_mask, last_mask, dst, shift};
+vekStatus record_window_field(const uint8_t* src, int32_t src_offset, uint8_t* dst, int32_t dst_offset,
+                              int32_t bit_len) {
+    g_call = {kWindowField, E, g_call.calls + 1, bit_len, 0, 0, nullptr, 0, 0, src, src_offset, dst, dst_offset};
     return vekStatusOk;
 }
 
@@ -145,9 +147,8 @@ TEST_F(Routing, FixedByteCrcsFoldOnTheirEntryOnAYesOnly) {
     }
 }
 
-// On a yes the window and its field go to the entry's field-writing kernel,
-// with the masks of both edges and the destination offset (larger offsets
-// standing as 40, which writes the same bytes as any offset of 32 or more).
+// On a yes the window and its field go to the entry's field-writing kernel
+// with the export's arguments as they came; on a no, to no slot.
 TEST_F(Routing, FixedBitWindowsReduceOnTheirEntryOnAYesOnly) {
     const std::vector<uint8_t> msg(40, 0x5A);
     for (const vektest::FixedExport& f : vektest::kFixedExports) {
@@ -156,7 +157,7 @@ TEST_F(Routing, FixedBitWindowsReduceOnTheirEntryOnAYesOnly) {
             answer(yes);
             for (int32_t bits : {1, 128, 129, 317, 320}) {
                 for (int32_t srcOff : {0, 3}) {
-                    for (int32_t dstOff : {0, 5, 39, 40, 41, 1000}) {
+                    for (int32_t dstOff : {0, 5, 40, 1000}) {
                         uint8_t dst[8] = {};
                         const Call c = slot_of(
                             [&] { ASSERT_EQ(f.bits(msg.data(), srcOff, dst, dstOff, bits), vekStatusOk); });
@@ -164,11 +165,11 @@ TEST_F(Routing, FixedBitWindowsReduceOnTheirEntryOnAYesOnly) {
                                                         << " dstOff " << dstOff << (yes ? " yes" : " no"));
                         EXPECT_EQ(describe(c), describe(yes ? Call{kWindowField, e} : Call{}));
                         if (yes) {
-                            EXPECT_EQ(c.len, (bits + 7) / 8);
-                            EXPECT_EQ(c.first_mask, static_cast<uint8_t>(0xFF << srcOff));
-                            EXPECT_EQ(c.last_mask, bits % 8 == 0 ? 0xFF : (1 << (bits % 8)) - 1);
+                            EXPECT_EQ(c.len, bits);
+                            EXPECT_EQ(c.src, msg.data());
+                            EXPECT_EQ(c.src_offset, srcOff);
                             EXPECT_EQ(c.dst, dst);
-                            EXPECT_EQ(c.shift, dstOff < 40 ? dstOff : 40);
+                            EXPECT_EQ(c.dst_offset, dstOff);
                         }
                     }
                 }

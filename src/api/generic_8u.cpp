@@ -53,14 +53,16 @@ __attribute__((noinline)) vekStatus crc_record(const uint8_t* pSrc, int32_t len,
 
 // Entry e's constants built in: pOptPoly is not read.  Across the query live
 // the source, the destination, init, and the length with the entry in one
-// register.
-inline vekStatus crc_builtin(const uint8_t* pSrc, int32_t len, int e, uint32_t init, uint32_t* pCRC) {
+// register.  Out of line, so that the checks before it and the other paths
+// run without its stack frame.
+__attribute__((noinline)) vekStatus crc_builtin(const uint8_t* pSrc, int32_t len, int e, uint32_t init,
+                                                uint32_t* pCRC) {
     const uint64_t len_entry = uint64_t{static_cast<uint32_t>(len)} | (uint64_t{static_cast<uint32_t>(e)} << 32);
-    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
+    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
     const KernelTable& kt = published_kernels();
     const auto i = static_cast<std::size_t>(len_entry >> 32);
-    return (wide ? kt.builtin[i] : kt.builtin_narrow[i])(pSrc, init, static_cast<int32_t>(len_entry),
-                                                         kModuleBuiltins[i].width, nullptr, pCRC);
+    const CrcFn* slots = wide ? kt.builtin : kt.builtin_narrow;
+    return slots[i](pSrc, init, static_cast<int32_t>(len_entry), kModuleBuiltins[i].width, nullptr, pCRC);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,

@@ -28,9 +28,9 @@ uint32_t first_window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t l
 }
 
 template <std::size_t I>
-vekStatus first_window_field(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask, uint8_t* dst,
-                             int32_t shift) {
-    return resolve_kernels().window_field[I](p, n, first_mask, last_mask, dst, shift);
+vekStatus first_window_field(const uint8_t* src, int32_t src_offset, uint8_t* dst, int32_t dst_offset,
+                             int32_t bit_len) {
+    return resolve_kernels().window_field[I](src, src_offset, dst, dst_offset, bit_len);
 }
 
 // Window slots only where the tiers have them.
