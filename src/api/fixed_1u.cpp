@@ -44,9 +44,9 @@ inline vekStatus crc_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
     const bool short_window = window_bytes(bitLen) < kFoldMinLen;
-    if (short_window || ownGetFeature(vekCpuClmul) == 0) {
+    if (short_window || __builtin_expect(ownGetFeature(vekCpuClmul) == 0, 0)) {
         const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-        if (!clmul || !short_window)
+        if (__builtin_expect(!clmul || !short_window, 0))
             return table_window_field<E>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
     }
     return published_kernels().window_field[E](pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);

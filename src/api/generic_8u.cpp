@@ -70,7 +70,7 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
     const BuiltinSlot* s = &builtin_slot(poly);
-    if (s->poly != poly) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
+    if (__builtin_expect(s->poly != poly, 0)) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
     return crc_builtin(pSrc, init, len, s, pCRC);
 }
 

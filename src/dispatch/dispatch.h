@@ -14,8 +14,17 @@
 
 namespace vek {
 
+// Inside one image: the objects are built with hidden visibility, and saying
+// so at the declaration lets every load of the published table address it
+// directly instead of through the GOT.
+#if defined(_WIN32)
+#  define VEK_INTERNAL
+#else
+#  define VEK_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
 // The published table; kFirstCall until the first call resolves it.
-extern std::atomic<const KernelTable*> g_kernels;
+extern VEK_INTERNAL std::atomic<const KernelTable*> g_kernels;
 extern const KernelTable kFirstCall;
 
 // The first call's slow path: probes, publishes and returns the table.
