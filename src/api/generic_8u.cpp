@@ -61,8 +61,8 @@ __attribute__((noinline)) vekStatus crc_builtin(const uint8_t* pSrc, uint32_t in
                                                 const BuiltinSlot* s, uint32_t* pCRC) {
     const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
     const KernelTable& kt = published_kernels();
-    const CrcFn* slots = wide ? kt.builtin : kt.builtin_narrow;
-    return slots[s->entry](pSrc, init, len, s->width, nullptr, pCRC);
+    const int32_t e = s->entry;
+    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, init, len, s->width, nullptr, pCRC);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
