@@ -25,7 +25,7 @@ namespace vek {
 
 // The published table; kFirstCall until the first call resolves it.
 extern VEK_INTERNAL std::atomic<const KernelTable*> g_kernels;
-extern const KernelTable kFirstCall;
+extern VEK_INTERNAL const KernelTable kFirstCall;
 
 // The first call's slow path: probes, publishes and returns the table.
 const KernelTable& resolve_kernels();
