@@ -38,6 +38,19 @@ constexpr uint8_t first_byte_mask(int32_t s) { return static_cast<uint8_t>(0xFFu
 // (and (bitLen - 1) mod 8 is k - 1 mod 8, bitLen >= 1).
 constexpr uint8_t last_byte_mask(int32_t bitLen) { return static_cast<uint8_t>((2u << ((bitLen - 1) & 7)) - 1u); }
 
+// The low N bytes of v at dst, little-endian, in stores of 1, 2 or 4 bytes
+// (three as two and one: a copy of an odd size may become a library call).
+template <std::size_t N>
+inline void store_low_bytes(uint8_t* dst, uint32_t v) {
+    static_assert(N >= 1 && N <= 4, "at most a word");
+    if constexpr (N == 3) {
+        store_low_bytes<2>(dst, v);
+        dst[2] = static_cast<uint8_t>(v >> 16);
+    } else {
+        std::memcpy(dst, &v, N);
+    }
+}
+
 // The field rule of WindowFieldFn for a CRC of W bits (below 2^W).  W is
 // crc << min(offset, 40) taken in 64 bits: no bit of crc < 2^24 is lost, and
 // every offset of 32 or more leaves nothing in the low 32 bits.  The partly
@@ -50,11 +63,11 @@ inline void write_field(uint8_t* dst, int32_t dstBitOffset, uint32_t crc) {
     const int shift = dstBitOffset < 40 ? dstBitOffset : 40;
     const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
     if (shift == 0) {
-        std::memcpy(dst, &word, whole);
+        store_low_bytes<whole>(dst, word);
         return;
     }
     const uint32_t merged = word | dst[0] | (uint32_t{dst[whole]} << (8 * whole));
-    std::memcpy(dst, &merged, whole + 1);
+    store_low_bytes<whole + 1>(dst, merged);
 }
 
 // Window's CRC of the bit window, with the field of W bits written after it:
@@ -71,9 +84,13 @@ __attribute__((flatten)) vekStatus window_field(const uint8_t* pSrc, int32_t src
 
 namespace window_field_detail {
 
+// Every tier has window slots exactly for the entries with a fixed CRC (a
+// test checks that each of them is filled); the entry says so as a constant,
+// where comparing a function's address with null is not one under the
+// sanitizers.
 template <const KernelTable& Base, std::size_t I>
 constexpr WindowFieldFn field_slot() {
-    if constexpr (Base.window[I] != nullptr)
+    if constexpr (kModuleBuiltins[I].fixed != FixedCrc::none)
         return &window_field<Base.window[I], kModuleBuiltins[I].width>;
     else
         return nullptr;
