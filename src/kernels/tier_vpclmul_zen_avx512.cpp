@@ -14,7 +14,7 @@
 
 namespace vek::tier_vpclmul_zen_avx512 {
 
-using Wide = WindowEngine<Simd512>;
+using Wide = WindowEngine<Simd512, 2>;
 using Narrow = Engine<Simd128, 8>;
 constexpr KernelTable kKernels = make_table<Wide, Narrow>();
 extern const KernelTable kTable = with_window_fields<kKernels>();
