@@ -7,6 +7,7 @@
 # module's table and bit-serial kernels, which the portable tier calls.
 add_library(vekany_objects OBJECT
   src/any/api.cpp
+  src/any/bitrows.cpp
   src/any/model.cpp
   src/any/catalogue.cpp
   src/any/dispatch.cpp

@@ -32,10 +32,14 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'
              'Tiers/CompanionTier\..*' 'CompanionExtremes\..*' 'CompanionDispatch\..*'
              'Tiers/CompanionTier\.BitRowsEqualTheReference/.*' 'CompanionBitRows\..*'
+             'Tiers/CompanionTier\.BitPackerEqualsPackingByHand/.*'
+             'Tiers/CompanionTier\.BitRowsEveryLengthAndEveryBadPosition/.*'
+             'Tiers/CompanionRouting\..*'
              vekany_first_call_race)
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done
 for m in penryn haswell tigerlake_no_zmm; do emu_cases+=("emu_${m}_companion"); done
+emu_cases+=(emu_tigerlake_bit_packer)
 
 # run NAME CXX CC "EXPECTED CASES..." "CTEST ARGS..." CMAKE-ARGS...
 run() {

@@ -33,8 +33,9 @@ _vp = ctypes.c_void_p
 class Model(ctypes.Structure):
     """vekaModel: a model's parameters and folding constants (33 568 bytes)."""
     _fields_ = [("poly", _u64), ("init", _u64), ("xorout", _u64), ("width", _i32), ("refin", ctypes.c_uint8),
-                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("reserved", ctypes.c_uint8),
-                ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 64), ("opt", _native.OptPoly),
+                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("layout", ctypes.c_uint8),
+                ("start", _u64), ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 63),
+                ("opt", _native.OptPoly),
                 ("table", (_u64 * 256) * 16)]
 
 
@@ -105,7 +106,10 @@ def any_library():
         with _lock:
             _lib = h
         return h
-    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY): " + "; ".join(tried))
+    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY to its path): "
+                  "vekez4.Crc, the CRC names (CATALOGUE, names(), crc(data, NAME), CRC(NAME)) and the bit-array "
+                  "functions need it; crc16 .. crc24c, crc(data, poly), CRC(poly) and the *_bits windows do not. "
+                  "Tried: " + "; ".join(tried))
 
 
 def _check(status, what):
@@ -334,7 +338,13 @@ class Crc:
             raise ValueError("bits must be one block (1-D) or one block per row (2-D), not %d-D" % a.ndim)
         rows = a if a.ndim == 2 else a.reshape(1, -1)
         if rows.dtype not in (np.uint8, np.bool_):
-            if rows.size and (rows.min() < 0 or rows.max() > 1):
+            # Integers: one pass for the check (seen unsigned, a negative
+            # value is above 1) and one to convert.
+            if rows.dtype.kind in "iu":
+                bad = rows.size and rows.view(rows.dtype.str.replace("i", "u")).max() > 1
+            else:
+                bad = rows.size and (rows.min() < 0 or rows.max() > 1)
+            if bad:
                 raise ValueError("bits must hold only 0 and 1")
             rows = rows.astype(np.uint8)
         if rows.shape[1] > 1 and rows.strides[1] != 1:

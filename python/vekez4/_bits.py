@@ -8,6 +8,8 @@ behind (-A) mod 8 leading zero bits; leading zeros do not change a remainder
 whose register starts at zero, so the byte CRC of the packed block is exact.
 """
 
+import functools
+
 try:
     import numpy as _np
 except ImportError:  # the bit-array forms then take and return lists
@@ -25,11 +27,14 @@ TS38212 = {
 }
 
 
+@functools.lru_cache(maxsize=64)
 def _model(name):
-    """The Crc of a name with a zero preset, no final XOR and no reflection."""
+    """The Crc of a name with a zero preset, no final XOR and no reflection;
+    one per name (a batch then costs one C call and no model lookup: the Crc
+    is only read, by bit_rows)."""
     from ._any import Crc
     try:
-        c = Crc(str(name))
+        c = Crc(name)
     except ValueError as e:
         raise ValueError("%s; the TS 38.212 names are %s" % (e, ", ".join(TS38212))) from None
     if c.init or c.xorout or c.refin or c.refout:
@@ -50,7 +55,7 @@ def _as_bits(bits):
 def _remainders(bits, name):
     """(array, L, remainders) -- a uint64 array, one per block, from one C
     call over the rows as they are -- or, without NumPy, (list, L, [remainder])."""
-    c = _model(name)
+    c = _model(str(name))
     if _np is None:
         if any(b not in (0, 1) for b in bits):
             raise ValueError("bits must hold only 0 and 1")
@@ -65,14 +70,12 @@ def _remainders(bits, name):
     return a, c.width, rems
 
 
-_SHIFTS = {}
-
-
 def _to_bits(values, length):
-    shifts = _SHIFTS.get(length)
-    if shifts is None:
-        shifts = _SHIFTS.setdefault(length, _np.arange(length - 1, -1, -1, dtype=_np.uint32))
-    return ((_np.asarray(values, dtype=_np.uint64)[:, None] >> shifts.astype(_np.uint64)) & 1).astype(_np.uint8)
+    """Bits length-1 .. 0 of each value, the highest first: its eight
+    big-endian bytes unpacked (NumPy's unpackbits puts each byte's most
+    significant bit first), the last `length` of the 64 kept."""
+    b = _np.asarray(values, dtype=">u8").view(_np.uint8)
+    return _np.ascontiguousarray(_np.unpackbits(b).reshape(-1, 64)[:, 64 - length:])
 
 
 def parity_bits(bits, crc):

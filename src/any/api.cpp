@@ -1,6 +1,7 @@
 // The companion's exports: argument checks, then the model's path.
 #include <cstring>
 
+#include "any/bitrows.h"
 #include "any/catalogue.h"
 #include "any/model.h"
 #include "any/run.h"
@@ -8,15 +9,6 @@
 
 namespace vek::any {
 namespace {
-
-// A record this library made has a width in range and the path its
-// parameters give; anything else is not read further (its shifts, and the
-// module kernel's for a width above 32, would be out of range).
-bool usable(const vekaModel* m) {
-    if (m->width < 3 || m->width > 64) return false;
-    const bool msb32 = m->refin == 0 && m->width <= 32;
-    return m->path == (msb32 ? kPathMsb32 : kPathFold64);
-}
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -45,74 +37,6 @@ vekStatus check_model(int32_t width, uint64_t poly, uint64_t init, uint64_t xoro
     const uint64_t high = ~width_mask(width);
     if ((poly & high) != 0 || (init & high) != 0 || (xorout & high) != 0) return vekStatusValueTooWide;
     return vekStatusOk;
-}
-
-// Message i of a batch: pBase + i * stride, in address arithmetic that cannot
-// overflow a signed type.
-const uint8_t* batch_message(const uint8_t* base, int64_t stride, int32_t i) {
-    return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(base) +
-                                            static_cast<uintptr_t>(static_cast<uint64_t>(i) *
-                                                                   static_cast<uint64_t>(stride)));
-}
-
-// Eight bytes b_0..b_7 of 0 or 1 (b_0 first in memory, loaded little-endian)
-// into one byte in the model's input order.  Multiplying by sum 2^(9m) moves
-// b_k to bit 63 - k of the product with nothing else in the top byte (the
-// partial sums below it occupy disjoint bits, so no carry reaches it): b_0 is
-// then the byte's most significant bit, which refin = false reads first; for
-// refin = true, which reads the least significant bit first, it is reflected.
-// `bad` collects every bit that a 0 or a 1 lacks.
-inline uint8_t pack8(const uint8_t* bits, bool refin, uint64_t& bad) {
-    uint64_t w;
-    std::memcpy(&w, bits, 8);
-    bad |= w & 0xFEFEFEFEFEFEFEFEu;
-    const auto msb_first = static_cast<uint8_t>((w * 0x8040201008040201u) >> 56);
-    return refin ? static_cast<uint8_t>(reflect(msb_first, 8)) : msb_first;
-}
-
-// take groups of eight into bytes, eight bytes assembled into one store.
-void pack_piece(const uint8_t* bits, int64_t take, bool refin, uint8_t* packed, uint64_t& bad) {
-    int64_t j = 0;
-    if (!refin) {
-        for (; j + 8 <= take; j += 8) {
-            uint64_t word = 0;
-            for (int k = 0; k < 8; ++k) word |= uint64_t{pack8(bits + 8 * (j + k), false, bad)} << (8 * k);
-            std::memcpy(packed + j, &word, 8);
-        }
-    }
-    for (; j < take; ++j) packed[j] = pack8(bits + 8 * j, refin, bad);
-}
-
-// The register after a row of one-bit-per-byte values, in one pass over the
-// row (which is read once: a batch of long rows comes from the last-level
-// cache or memory, where a separate checking pass doubled the time): whole
-// groups of eight packed into a stack buffer, kBitPiece bits at a time, and
-// run as bytes; the last n % 8 bits one by one.  False for a byte other than
-// 0 or 1.
-constexpr int64_t kBitPiece = 8 * 1024;
-
-bool bit_row(const vekaModel& m, const uint8_t* bits, int64_t n, uint64_t& out) {
-    uint8_t packed[kBitPiece / 8];
-    uint64_t reg = start(m), bad = 0;
-    const bool refin = m.refin != 0;
-    while (n >= 8) {
-        const int64_t take = (n < kBitPiece ? n : kBitPiece) / 8;
-        pack_piece(bits, take, refin, packed, bad);
-        if (bad != 0) return false;
-        reg = run(m, reg, packed, take);
-        bits += 8 * take;
-        n -= 8 * take;
-    }
-    // The tail in bit positions 0..n-1 of one byte, in the model's order.
-    uint8_t last = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        bad |= bits[i] & 0xFEu;
-        last = static_cast<uint8_t>(last | (bits[i] & 1) << (refin ? i : 7 - i));
-    }
-    if (bad != 0) return false;
-    if (n > 0) reg = bits_run(m, reg, last, 0, static_cast<int>(n));
-    out = finish(m, reg);
-    return true;
 }
 
 }  // namespace
@@ -169,11 +93,13 @@ VEKA_API vekStatus vekaGetCatalogue(int32_t idx, vekaCatalogueEntry* pEntry) {
 }
 
 VEKA_API vekStatus vekaCRC_8u(const uint8_t* pSrc, int64_t len, const vekaModel* pModel, uint64_t* pCRC) {
+    // The entries first: their acquiring load would otherwise make the
+    // record's path be read twice.
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    *pCRC = finish(*pModel, run(*pModel, start(*pModel), pSrc, len));
-    return vekStatusOk;
+    return e.crc[path_index(*pModel)](pSrc, len, *pModel, pCRC);
 }
 
 VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
@@ -185,11 +111,11 @@ VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
 }
 
 VEKA_API vekStatus vekaCRCUpdate_8u(const uint8_t* pSrc, int64_t len, vekaState* pState) {
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pState == nullptr || pState->model == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pState->model)) return vekStatusBadWidth;
-    pState->reg = run(*pState->model, pState->reg, pSrc, len);
-    return vekStatusOk;
+    return e.update[path_index(*pState->model)](pSrc, len, *pState->model, &pState->reg);
 }
 
 VEKA_API vekStatus vekaCRCFinish(const vekaState* pState, uint64_t* pCRC) {
@@ -251,8 +177,8 @@ VEKA_API vekStatus vekaCRCBatch_8u(const uint8_t* pBase, int64_t stride, int64_t
     if (pBase == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0 || count < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const vekaModel& m = *pModel;
-    for (int32_t i = 0; i < count; ++i) pCRC[i] = finish(m, run(m, start(m), batch_message(pBase, stride, i), len));
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
+    for (int32_t i = 0; i < count; ++i) crc(batch_message(pBase, stride, i), len, *pModel, pCRC + i);
     return vekStatusOk;
 }
 
@@ -266,8 +192,8 @@ VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pL
     for (int32_t i = 0; i < count; ++i)
         if (pLen[i] < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const vekaModel& m = *pModel;
-    for (int32_t i = 0; i < count; ++i) pCRC[i] = finish(m, run(m, start(m), ppSrc[i], pLen[i]));
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
+    for (int32_t i = 0; i < count; ++i) crc(ppSrc[i], pLen[i], *pModel, pCRC + i);
     return vekStatusOk;
 }
 
@@ -278,7 +204,6 @@ extern "C" VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t st
     if (pBits == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (bitLen < 0 || count < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    for (int32_t i = 0; i < count; ++i)
-        if (!bit_row(*pModel, batch_message(pBits, stride, i), bitLen, pCRC[i])) return vekStatusBadBitValue;
+    if (!bit_rows(*pModel, pBits, stride, bitLen, count, pCRC)) return vekStatusBadBitValue;
     return vekStatusOk;
 }

@@ -24,6 +24,13 @@ namespace tier_pclmul_avx512 { extern const KernelTable kTable; extern const Fol
 namespace tier_vpclmul_avx2 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
 namespace tier_vpclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
 namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
+// Every tier also packs one-bit-per-byte rows for the companion (PackBitsFn).
+namespace tier_portable { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_pclmul_sse41 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_pclmul_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_avx2 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_zen_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
 
 // What a tier needs, one bit per feature of the probe.
 enum Feature : uint32_t {

@@ -75,6 +75,12 @@ struct Fold64Table {
     Fold64Fn refl;  // reflected
 };
 
+// The companion's packer of one-bit-per-byte rows (pack_bits.h): out[0..n-1]
+// from the 8n values bits[0..8n-1], eight to a byte in the input order of
+// refin.  Reads exactly those 8n bytes; false when one of them is neither 0
+// nor 1 (out then holds bytes of no meaning).
+using PackBitsFn = bool (*)(const uint8_t* bits, int64_t n, bool refin, uint8_t* out);
+
 }  // namespace vek
 
 #endif

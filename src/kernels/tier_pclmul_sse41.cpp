@@ -6,6 +6,7 @@
 // Eight 128-bit accumulators: at one multiply per cycle and a latency of up to
 // seven on these cores, eight independent folds keep the multiplier busy.
 #include "kernels/fold.h"
+#include "kernels/pack_bits.h"
 #include "kernels/window_field.h"
 
 namespace vek::tier_pclmul_sse41 {
@@ -15,5 +16,9 @@ constexpr KernelTable kKernels = make_table<Fold, Fold>();
 extern const KernelTable kTable = with_window_fields<kKernels>();
 // The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes128>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_pclmul_sse41

@@ -10,6 +10,7 @@
 #include "kernels/bitwise_kernel.h"
 #include "kernels/builtins.h"
 #include "kernels/kernel_table.h"
+#include "kernels/pack_bits.h"
 #include "kernels/table_kernels.h"
 #include "kernels/window_field.h"
 
@@ -50,5 +51,9 @@ constexpr KernelTable kKernels = make_table(std::make_index_sequence<kBuiltinCou
 }  // namespace
 
 extern const KernelTable kTable = with_window_fields<kKernels>();
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes64>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_portable

@@ -9,6 +9,7 @@
 // Both generic slots run this engine: 256-bit code is what this processor
 // does best whatever the answer for the 512-bit feature.
 #include "kernels/fold.h"
+#include "kernels/pack_bits.h"
 #include "kernels/simd256.h"
 #include "kernels/window_field.h"
 
@@ -19,5 +20,9 @@ constexpr KernelTable kKernels = make_table<Fold, Fold>();
 extern const KernelTable kTable = with_window_fields<kKernels>();
 // The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes256>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_vpclmul_avx2

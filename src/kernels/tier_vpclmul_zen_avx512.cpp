@@ -9,6 +9,7 @@
 // with GF2P8AFFINEQB's bit reversal (and no value changes domain after it).
 // The generic CRC on a "no" for the 512-bit feature runs the 128-bit engine.
 #include "kernels/fold.h"
+#include "kernels/pack_bits.h"
 #include "kernels/simd512.h"
 #include "kernels/window_field.h"
 
@@ -23,5 +24,9 @@ extern const KernelTable kTable = with_window_fields<kKernels>();
 // merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as
 // loaded.
 extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>>();
+
+bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
+    return pack_bits_with<PackLanes512>(bits, n, refin, out);
+}
 
 }  // namespace vek::tier_vpclmul_zen_avx512

@@ -195,8 +195,19 @@ TEST(CompanionArguments, StatusesAndNothingWrittenOnError) {
     wide.path = vek::any::kPathMsb32;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &wide, &out), vekStatusBadWidth);
     vekaModel narrow = make(Model{16, 0x1021, 0, false, false, 0});
-    narrow.path = vek::any::kPathFold64;
+    narrow.path = vek::any::kPathFold64Msb;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &narrow, &out), vekStatusBadWidth);
+    // A record of another layout, a path code no model has, a bit order
+    // neither 0 nor 1.
+    for (int field = 0; field < 3; ++field) {
+        vekaModel odd = make(Model{32, 0x04C11DB7, 0, true, true, 0});
+        if (field == 0) odd.layout = VEKA_MODEL_LAYOUT - 1;
+        if (field == 1) odd.path = vek::any::kPathKindMask;
+        if (field == 2) odd.refout = 2;
+        EXPECT_EQ(vekaCRC_8u(&byte, 1, &odd, &out), vekStatusBadWidth) << field;
+        vekaState st{&odd, 0};
+        EXPECT_EQ(vekaCRCUpdate_8u(&byte, 1, &st), vekStatusBadWidth) << field;
+    }
     vekaState s{};
     EXPECT_EQ(vekaCRCStart(&junk, &s), vekStatusBadWidth);
     EXPECT_EQ(vekaCRCUpdate_8u(&byte, 1, &s), vekStatusNullPointer);  // never started
@@ -238,7 +249,7 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
         for (int k = 0; k < 9; ++k) EXPECT_EQ(r.x8n[k], vektest::xpow_mod_ref(std::size_t{8} << k, m)) << k;
         // Beyond 2^8 bytes the exponents are out of the division's reach:
         // each entry is the square of the one before.
-        for (int k = 9; k < 64; ++k) EXPECT_EQ(r.x8n[k], vek::any::mul_mod(r.x8n[k - 1], r.x8n[k - 1], m.poly, w));
+        for (int k = 9; k < 63; ++k) EXPECT_EQ(r.x8n[k], vek::any::mul_mod(r.x8n[k - 1], r.x8n[k - 1], m.poly, w));
         // The module's record for the MSB-first models of up to 32 bits.
         vekCRCOptPoly opt{};
         if (!m.refin && w <= 32) {
@@ -253,10 +264,13 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
                                               672, 736, 800, 864, 928, 992, 1056, 2016, 2080};
             for (int i = 0; i < 19; ++i)
                 opt.k[i] = static_cast<uint32_t>(vektest::xpow_mod_ref(kExp[i] - (32 - w), m) << (32 - w));
-            EXPECT_EQ(r.path, vek::any::kPathMsb32);
+            EXPECT_EQ(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
         } else {
-            EXPECT_EQ(r.path, vek::any::kPathFold64);
+            EXPECT_EQ(r.path & vek::any::kPathKindMask, m.refin ? vek::any::kPathFold64Refl : vek::any::kPathFold64Msb);
         }
+        EXPECT_EQ((r.path & vek::any::kPathSwap) != 0, m.refin != m.refout);
+        EXPECT_EQ(r.layout, VEKA_MODEL_LAYOUT);
+        EXPECT_EQ(r.start, m.refin ? vektest::reflect_bits(m.init, w) : m.init);
         EXPECT_EQ(std::memcmp(&r.opt, &opt, sizeof opt), 0);
         // The tables: byte b through 8 (k + 1) bits of the reference register.
         for (int k = 0; k < 16; ++k)
@@ -517,6 +531,92 @@ TEST_P(CompanionTier, BitRowsEqualTheReference) {
     }
 }
 
+// The tier's packer against packing bit by bit: every length 0..75 bytes (600
+// values: each lane loop's seams and the scalar tail) and longer ones, both
+// bit orders, flush against both guard pages; a value other than 0 or 1 at
+// every position of short rows is refused.
+std::vector<uint8_t> packed_by_hand(const uint8_t* bits, std::size_t n, bool refin) {
+    std::vector<uint8_t> out(n, 0);
+    for (std::size_t i = 0; i < 8 * n; ++i)
+        out[i / 8] = static_cast<uint8_t>(out[i / 8] | (bits[i] & 1) << (refin ? i % 8 : 7 - i % 8));
+    return out;
+}
+
+TEST_P(CompanionTier, BitPackerEqualsPackingByHand) {
+    const vek::PackBitsFn pack = vek::any::any_kernels().pack_bits;
+    std::vector<std::size_t> lens;
+    for (std::size_t n = 0; n <= 75; ++n) lens.push_back(n);
+    for (std::size_t n : {127, 128, 129, 1056, 2048, 2053}) lens.push_back(n);
+    vektest::GuardedRegion region(8 * 2053);
+    std::mt19937 rng(103);
+    region.fill_read_only([&] { return rng() & 1; });
+    std::vector<uint8_t> out(2053 + 1);
+    for (const bool refin : {false, true})
+        for (const std::size_t n : lens)
+            for (const uint8_t* p : {region.at_end(8 * n), region.at_start(8 * n)}) {
+                const std::vector<uint8_t> want = packed_by_hand(p, n, refin);
+                out[n] = 0xA5;
+                ASSERT_TRUE(pack(p, static_cast<int64_t>(n), refin, out.data())) << n << " " << refin;
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin())) << n << " " << refin;
+                ASSERT_EQ(out[n], 0xA5) << "wrote past its bytes: " << n;
+            }
+    vektest::GuardedRegion bad_region(8 * 40);
+    uint8_t* w = bad_region.at_start(8 * 40);
+    for (std::size_t i = 0; i < 8 * 40; ++i) w[i] = static_cast<uint8_t>(rng() & 1);
+    for (const std::size_t n : {1, 2, 7, 8, 9, 16, 23, 40})
+        for (std::size_t at = 0; at < 8 * n; ++at)
+            for (const uint8_t bad : {uint8_t{2}, uint8_t{0x80}, uint8_t{0xFF}})
+                for (const bool refin : {false, true}) {
+                    uint8_t* p = bad_region.at_end(8 * n);
+                    const uint8_t keep = p[at];
+                    p[at] = bad;
+                    EXPECT_FALSE(pack(p, static_cast<int64_t>(n), refin, out.data())) << n << " " << at;
+                    p[at] = keep;
+                }
+}
+
+// The whole call at every row length 1..600 bits in both bit orders, rows
+// flush against a guard page; and a bad value at every position of a batch
+// of short rows: the rows before its own keep their CRCs, the rest of the
+// results untouched.
+TEST_P(CompanionTier, BitRowsEveryLengthAndEveryBadPosition) {
+    constexpr int64_t kMaxBits = 600;
+    vektest::GuardedRegion region(3 * kMaxBits);
+    std::mt19937 rng(107);
+    region.fill_read_only([&] { return rng() & 1; });
+    for (const char* name : {"gCRC24A", "gCRC6", "CRC-32/ISO-HDLC", "CRC-64/XZ"}) {
+        SCOPED_TRACE(name);
+        vekaModel r;
+        ASSERT_EQ(vekaGenModelByName_8u(name, &r), vekStatusOk);
+        const Model m{r.width, r.poly, r.init, r.refin != 0, r.refout != 0, r.xorout};
+        for (int64_t len = 1; len <= kMaxBits; ++len) {
+            const uint8_t* base = region.at_end(static_cast<std::size_t>(3 * len));
+            uint64_t got[3] = {};
+            ASSERT_EQ(vekaCRCBitRows_1u(base, len, len, 3, &r, got), vekStatusOk);
+            for (int i = 0; i < 3; ++i) {
+                RefCrc ref(m);
+                for (int64_t k = 0; k < len; ++k) ref.bit(base[i * len + k]);
+                ASSERT_EQ(got[i], ref.value()) << len << " " << i;
+            }
+        }
+        for (const int64_t len : {1, 7, 8, 9, 17, 64, 65, 130}) {
+            std::vector<uint8_t> rows(static_cast<std::size_t>(3 * len));
+            for (auto& b : rows) b = static_cast<uint8_t>(rng() & 1);
+            uint64_t good[3];
+            ASSERT_EQ(vekaCRCBitRows_1u(rows.data(), len, len, 3, &r, good), vekStatusOk);
+            for (int64_t at = 0; at < 3 * len; ++at)
+                for (const uint8_t bad : {uint8_t{2}, uint8_t{0x80}, uint8_t{0xFF}}) {
+                    const uint8_t keep = rows[static_cast<std::size_t>(at)];
+                    rows[static_cast<std::size_t>(at)] = bad;
+                    uint64_t out[3] = {7, 7, 7};
+                    ASSERT_EQ(vekaCRCBitRows_1u(rows.data(), len, len, 3, &r, out), vekStatusBadBitValue);
+                    for (int64_t i = 0; i < 3; ++i) ASSERT_EQ(out[i], i < at / len ? good[i] : 7u) << len << " " << at;
+                    rows[static_cast<std::size_t>(at)] = keep;
+                }
+        }
+    }
+}
+
 // Rows flush against both guard pages: only the row's own bytes are read.
 TEST(CompanionBitRows, ReadOnlyTheirBytesAndCheckArguments) {
     vekaModel r;
@@ -589,7 +689,7 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
         if (!m.refin && m.width <= 32) continue;
         SCOPED_TRACE(describe(m));
         const vekaModel r = make(m);
-        ASSERT_EQ(r.path, vek::any::kPathFold64);
+        ASSERT_NE(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
         const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;

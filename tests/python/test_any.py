@@ -158,6 +158,48 @@ def test_bit_arrays_for_the_six_crcs():
             vekez4.parity_bits(bad, name)
 
 
+def test_bit_arrays_at_the_packers_seams_and_names_in_any_case():
+    # Row lengths across the packer's loads of 8, 16, 32 and 64 values and
+    # its tail, one 2-D call per length against the division and 1-D calls;
+    # the model is looked up once per name, so names in other cases, a bad
+    # name after good ones and a bool view holding a 2 are checked as well.
+    rng = np.random.default_rng(19)
+    lengths = sorted(set(range(1, 80)) | {n + d for n in (128, 256, 512, 2048) for d in (-9, -8, -1, 0, 1, 8)})
+    for name, case in (("gCRC24A", "gcrc24a"), ("gCRC6", "GCRC6")):
+        g, length = vekez4.TS38212[name]
+        for nbits in lengths:
+            blocks = rng.integers(0, 2, (3, nbits), dtype=np.uint8)
+            p = vekez4.parity_bits(blocks, name)
+            assert p.flags.c_contiguous and p.shape == (3, length)
+            for r in range(3):
+                assert int("".join(map(str, p[r])), 2) == ref.remainder_bits(blocks[r], g), (name, nbits, r)
+            assert (vekez4.parity_bits(blocks[1], case) == p[1]).all()
+            assert vekez4.check_crc(vekez4.attach_crc(blocks, case), name).all()
+    with pytest.raises(ValueError, match="TS 38.212 names"):
+        vekez4.parity_bits(np.zeros(8, np.uint8), "gCRC25")
+    two = np.zeros((2, 70), np.uint8)
+    two[1, 69] = 2
+    with pytest.raises(ValueError, match="only 0 and 1"):
+        vekez4.parity_bits(two.view(bool), "gCRC11")
+
+
+def test_bit_rows_of_wider_integers_are_checked_before_conversion():
+    # Converted to one byte per bit: 256 and 257 would become 0 and 1, and
+    # -1 0xFF, so every one is refused before, in either byte order.
+    c = vekez4.Crc("gCRC24A")
+    rows = np.random.default_rng(23).integers(0, 2, (4, 100))
+    want = c.bit_rows(rows.astype(np.uint8))
+    for dt in ("i8", ">i8", "i2", "u4", ">u2", "i1", "f8"):
+        assert (c.bit_rows(rows.astype(dt)) == want).all(), dt
+        for bad in (-1, 2, 256, 257):
+            b = rows.astype(dt)
+            if np.array(bad).astype(dt) != bad:
+                continue  # not representable in this type
+            b[2, 5] = bad
+            with pytest.raises(ValueError, match="only 0 and 1"):
+                c.bit_rows(b)
+
+
 def test_bit_rows_of_any_model():
     rng = np.random.default_rng(13)
     for m in random_models(random.Random(17)):
