@@ -87,7 +87,7 @@ struct RecordConstants {
     // The record holds the lane constants of distances 0..7 only, and no
     // x^(8n) for the register start's share.
     static constexpr int kMergeVectors = 2;
-    static constexpr bool kInitTerm = false;
+    static constexpr bool kInitTerm = false;  // no powers of x: I goes onto the bytes
     VEK_INLINE uint32_t x8n(int) const { return 0; }
     // Lane i of 512-bit vector j (j = 2, 3) of a 256-byte window is d = 15 - 4j
     // - i blocks before its end: its pair (x^(128d + 32), x^(128d + 96)) mod P'
@@ -139,9 +139,15 @@ struct BuiltinConstants {
     }
     static constexpr MergeTable kMerge = make_merge();
 
+    template <class B>
+    VEK_INLINE typename B::V merge(int j, int) const {
+        return B::load_aligned(kMerge.q[j]);
+    }
+
     // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
     // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
-    // message's, off the path of the loads.
+    // message's, added after the merge, so a chain of calls through init
+    // waits for that multiply alone, not for the loads and the whole fold.
     static constexpr bool kInitTerm = true;
     struct PowTable {
         uint32_t t[257];
@@ -158,10 +164,6 @@ struct BuiltinConstants {
     }
     static constexpr PowTable kPow = make_pow();
     VEK_INLINE uint32_t x8n(int n) const { return kPow.t[n]; }
-    template <class B>
-    VEK_INLINE typename B::V merge(int j, int) const {
-        return B::load_aligned(kMerge.q[j]);
-    }
 };
 
 struct PlainEdges {
@@ -208,10 +210,11 @@ struct Engine {
 
 // Four 512-bit accumulators over 256-byte windows aligned to the message's
 // end (Windows below); S is Simd512 or Simd512Reflected.
-template <class S>
+template <class S, int U = 1>
 struct WindowEngine {
     using Simd = S;
     static constexpr bool kEndAligned = true;
+    static constexpr int kUnroll = U;  // windows per pass of the loop: 1 or 2
 };
 
 template <class C>
@@ -323,8 +326,7 @@ template <class S, int A, class C>
 VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c) {
     static_assert(A == 2 && S::kBlocks == 4 && kMerges512<C>, "constants for every block of two 512-bit lanes");
     const typename S::V last = _mm512_maskz_mov_epi64(0xC0, acc.v[1]);
-    return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)),
-                        _mm_setzero_si128());
+    return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)));
 }
 
 // `acc` covers p[0..pos-1]: lane j holds the j-th of the last A chunks of
@@ -410,19 +412,23 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // vector holding byte 0 comes from one masked load (Simd512::load_high), the
 // vectors after it from plain ones, and the vectors wholly before byte 0 are
 // zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal.  Then every window folds onto the four accumulators by
-// 2048 bits, and the last window's 16 lanes merge in one level: lane of d
+// the byte reversal (a head-only message with a built-in polynomial adds
+// I * x^(8n) after the merge instead).  Then every window folds onto the four
+// accumulators by 2048 bits (two windows per pass of the loop with U = 2), and the last window's 16 lanes merge in one level: lane of d
 // blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
 // halves), all 96-bit products added, which is congruent to M * x^32, and one
 // 96-bit Barrett step.  A record has the lane constants of d <= 7 only: its
 // first two vectors fold by 8 blocks onto the last two first.
-template <class S, class C, class E>
+template <class S, class C, class E, int U>
 struct Windows {
     using B = typename S::Blocks;  // the merge works on block values
     using V = typename S::V;
 
     // The CRC from the accumulators acc[4-K..3] of the last window (block
-    // values); the ones before are zero.
+    // values); the ones before are zero.  The products join a running sum,
+    // one three-input XOR each as they leave the multiplier one vector after
+    // the other (the head's first vector, from the masked load, last), so no
+    // tree of additions waits after the last of them.
     // `extra` (below x^96) is added to the sum.
     template <int K>
     static VEK_INLINE uint32_t merge(V* acc, const C& c, int s, __m128i extra) {
@@ -432,11 +438,10 @@ struct Windows {
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
             return merge<C::kMergeVectors>(acc, c, s, extra);
         } else {
-            V sum[K];
+            V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
-            for (int j = 0; j < K; ++j)
-                sum[j] = B::fold_xor(acc[4 - K + j], c.template merge<B>(4 - K + j, s), B::zero());
-            return barrett96(B::lanes_sum(xor_tree<B, K>(sum), extra), c.mu96(), c.plo(s)) >> s;
+            for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
+            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.mu96(), c.plo(s)) >> s;
         }
     }
 
@@ -449,16 +454,14 @@ struct Windows {
         // I's four bytes, big-endian, at raw byte positions before..before+3 of
         // the first vector; past its end (before > 60, only with K > 1) they
         // go on in the next vector.
-        const unsigned __int128 iw = static_cast<unsigned __int128>(__builtin_bswap32(i)) << (8 * (before & 7));
-        const int q = before >> 3;
         V raw = B::load_high(p, before);
-        if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_at(q, iw));
+        if constexpr (WithInit) raw = B::bit_xor(raw, B::word_at(before, i));
         if constexpr (E::kMasks) raw = B::and_byte(raw, before, e.first_mask);
         if constexpr (K > 1) {
             acc[4 - K] = B::reverse(raw);
             const uint8_t* v = p + (64 - before);
             raw = B::load(v);
-            if constexpr (WithInit) raw = B::bit_xor(raw, B::wide_spill(q, iw));
+            if constexpr (WithInit) raw = B::bit_xor(raw, B::word_spill(before, i));
             VEK_EACH_LANE
             for (int j = 5 - K; j < 3; ++j) {
                 acc[j] = B::reverse(raw);
@@ -550,11 +553,20 @@ private:
             case 3: first_window<3>(lanes, k, p, n, h, i, e); break;
             default: first_window<4>(lanes, k, p, n, h, i, e); break;
         }
-        for (int64_t pos = h + 256; pos < n; pos += 256) pass(lanes, k, p, n, pos, e);
-        // Each lane leaves the loop in a vector register of its own: without
-        // this g++ 12 may give a lane's product and its carried value two
-        // registers and copy one into the other on every pass.
-        __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+        int64_t pos = h + 256;
+        if constexpr (U == 2)
+            for (; pos + 256 < n; pos += 512) {
+                pass(lanes, k, p, n, pos, e);
+                pass(lanes, k, p, n, pos + 256, e);
+                __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+            }
+        for (; pos < n; pos += 256) {
+            pass(lanes, k, p, n, pos, e);
+            // Each lane stays in a vector register of its own (above too):
+            // without this g++ 12 may give a lane's product and its carried
+            // value two registers and copy one into the other on every pass.
+            __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+        }
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
@@ -579,7 +591,7 @@ template <class Eng, class C, class E>
 VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
     if (n <= 16) return short_crc(p, static_cast<int>(n), i, s, c, e);
     if constexpr (Eng::kEndAligned)
-        return Windows<typename Eng::Simd, C, E>::crc(p, n, i, s, c, e);
+        return Windows<typename Eng::Simd, C, E, Eng::kUnroll>::crc(p, n, i, s, c, e);
     else
         return crc_forward<typename Eng::Simd, Eng::kLanes>(p, n, i, s, c, e);
 }
@@ -593,7 +605,7 @@ vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t de
     const int s = 32 - degree;
     if constexpr (Eng::kEndAligned)
         if (len > 256)
-            return Windows<typename Eng::Simd, RecordConstants, PlainEdges>::long_crc_to(
+            return Windows<typename Eng::Simd, RecordConstants, PlainEdges, Eng::kUnroll>::long_crc_to(
                 pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
@@ -607,7 +619,7 @@ vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, 
     using C = BuiltinConstants<List[I].poly>;
     if constexpr (Eng::kEndAligned)
         if (len > 256)
-            return Windows<typename Eng::Simd, C, PlainEdges>::long_crc_to(pCRC, pSrc, len,
+            return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pCRC, pSrc, len,
                                                                            register_start(init, C::kShift), C::kShift,
                                                                            C{});
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});

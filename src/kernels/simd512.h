@@ -69,10 +69,18 @@ struct Simd512 {
     static VEK_INLINE V lane_pairs_reversed(const uint32_t* w, uint32_t w0) {
         return _mm512_mask_set1_epi64(lane_pairs_reversed(w), 0x40, static_cast<long long>(w0));
     }
-    // The four 128-bit lanes and x added.
-    static VEK_INLINE __m128i lanes_sum(V v, __m128i x) {
-        const __m256i h = _mm256_xor_si256(lo(v), hi(v));
-        return xor3_128(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1), x);
+    // The four 128-bit lanes added: the three upper lanes extracted side by
+    // side, then two XOR levels (not 256 then 128 bits, a chain of two
+    // extracts).
+    static VEK_INLINE __m128i lanes_sum(V v) {
+        const __m128i l1 = _mm512_maskz_extracti32x4_epi32(0xF, v, 1);
+        const __m128i l2 = _mm512_maskz_extracti32x4_epi32(0xF, v, 2);
+        const __m128i l3 = _mm512_maskz_extracti32x4_epi32(0xF, v, 3);
+        return _mm_xor_si128(xor3_128(_mm256_castsi256_si128(lo(v)), l1, l2), l3);
+    }
+    static VEK_INLINE V word_pattern(int q, uint32_t w) {
+        const uint64_t twice = uint64_t{__builtin_bswap32(w)} * 0x100000001u;  // its bytes in memory order, twice
+        return _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>((twice << (8 * (q & 3))) >> 32)));
     }
     // Register values to block values and back: the same here.
     static VEK_INLINE V to_blocks(V v) { return v; }
@@ -85,18 +93,16 @@ struct Simd512 {
     static VEK_INLINE V and_byte(V v, int pos, uint8_t m) {
         return _mm512_mask_mov_epi8(v, __mmask64{1} << pos, _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(m))));
     }
-    // The bits from 64 up of x in the 64-bit lane 0 when q = 7: what wide_at
-    // drops, for the next vector.
-    static VEK_INLINE V wide_spill(int q, unsigned __int128 x) {
-        return _mm512_maskz_set1_epi64(q == 7 ? 1 : 0, static_cast<long long>(static_cast<uint64_t>(x >> 64)));
+    // The four bytes of w, most significant first, at byte positions q..q+3
+    // of a vector and the next one (0 <= q <= 63): word_at the part in the
+    // first, word_spill the bytes from position 64 on, in the second.  Every
+    // dword of the broadcast holds w's bytes rotated to start at q mod 4, and
+    // a byte mask keeps the four positions.
+    static VEK_INLINE V word_at(int q, uint32_t w) {
+        return _mm512_maskz_mov_epi8(__mmask64{0xF} << q, word_pattern(q, w));
     }
-    // x in the 64-bit lane q and its bits from 64 up in lane q + 1 (lanes 8 and
-    // up dropped; 0 <= q <= 7).
-    static VEK_INLINE V wide_at(int q, unsigned __int128 x) {
-        return _mm512_xor_si512(
-            _mm512_maskz_set1_epi64(static_cast<__mmask8>(1u << q), static_cast<long long>(static_cast<uint64_t>(x))),
-            _mm512_maskz_set1_epi64(static_cast<__mmask8>(2u << q),
-                                    static_cast<long long>(static_cast<uint64_t>(x >> 64))));
+    static VEK_INLINE V word_spill(int q, uint32_t w) {
+        return _mm512_maskz_mov_epi8(__mmask64{7} >> (63 - q), word_pattern(q, w));
     }
     // The 64 - s bytes at p in byte positions s..63 (0 <= s <= 63), zeros
     // below; reads exactly p[0..63-s].  One masked load when the 64 bytes

@@ -14,7 +14,7 @@
 
 namespace vek::tier_vpclmul_zen_avx512 {
 
-using Wide = WindowEngine<Simd512>;
+using Wide = WindowEngine<Simd512, 2>;
 using Narrow = Engine<Simd128, 8>;
 extern const KernelTable kTable = make_table<Wide, Narrow>();
 // The companion's 64-bit frame: four 512-bit accumulators from the
