@@ -7,7 +7,13 @@
 //
 //   bench_any [PATH-TO-LIBDEFLATE-1.25]
 //
-// A second table sets every row against the module's own generic export
+// Beside each export its kernel is called directly (the static archive's
+// copy of the same objects, on the tier the export runs): a second table
+// gives export minus kernel in core cycles, the median over the rounds of
+// each round's difference, which is the cost of the export's own work
+// (checks, path choice, start and finish).
+//
+// A last table sets every row against the module's own generic export
 // (veksCRC_8u with CRC-32's built-in polynomial) at 1056 bytes and 4 KiB,
 // the same way.
 //
@@ -23,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "any/dispatch.h"
+#include "any/run.h"
 #include "bench_common.h"
 #include "vekany.h"
 #include "vekez4.h"
@@ -60,6 +68,34 @@ struct Row {
     const char* model;  // catalogue name
     Peer peer;
     vekaModel rec;
+};
+
+// The kernel an export of m ends in, called directly: the register from the
+// model's start, the result without the finish (so export minus kernel
+// counts the finish too).
+struct Kernel {
+    const vekaModel* m;
+    uint64_t reg0;
+    vek::CrcFn msb32 = nullptr;
+    vek::Fold64Fn fold64 = nullptr;
+
+    explicit Kernel(const vekaModel& model) : m(&model), reg0(vek::any::start(model)) {
+        const vek::any::AnyKernels& k = vek::any::any_kernels();
+        const int kind = model.path & vek::any::kPathKindMask;
+        if (kind == vek::any::kPathMsb32 && k.msb32) msb32 = k.base->crc;
+        if (kind != vek::any::kPathMsb32 && k.fold64 != nullptr)
+            fold64 = model.refin ? k.fold64->refl : k.fold64->msb;
+    }
+    uint64_t operator()(const uint8_t* p, int64_t n) const {
+        if (n < vek::any::kFoldMinLen) return vek::any::table_run(*m, reg0, p, n);
+        if (msb32 != nullptr) {
+            uint32_t out;
+            msb32(p, static_cast<uint32_t>(reg0), static_cast<int32_t>(n), m->width, &m->opt, &out);
+            return out;
+        }
+        if (fold64 != nullptr) return fold64(p, n, reg0, m->width, m->fold);
+        return vek::any::table_run(*m, reg0, p, n);
+    }
 };
 
 double median(std::vector<double> v) {
@@ -105,8 +141,10 @@ int main(int argc, char** argv) {
         if (r.peer.call != nullptr && r.peer.fn == nullptr) std::printf("# %s: not loaded, left out\n", r.peer.name);
     }
 
-    const double cpt = vekbench::core_cycles_per_tick();
-    std::printf("# core cycles per TSC tick: %.3f; medians of 31 paired rounds\n", cpt);
+    std::printf("# kernel columns: tier %s\n", vek::any::any_tier_name());
+    double cpt = vekbench::core_cycles_per_tick();
+    std::printf("# core cycles per TSC tick: %.3f (measured again before each row); medians of 31 paired rounds\n",
+                cpt);
     const int64_t sizes[] = {16, 64, 256, 1056, 4096, 65536};
     const auto buf = vekbench::random_bytes((1 << 20) + 64, 7);
     uint64_t sink = 0;
@@ -124,16 +162,25 @@ int main(int argc, char** argv) {
         for (int c = 0; c < calls; ++c) sink += p.call(p.fn, buf.data(), n);
         return static_cast<double>(__rdtsc() - t0) / calls;
     };
-    ours(rows[0].rec, 4096, 20000);  // warm-up: clocks and caches settle before the first row
+    const auto kernel = [&](const Kernel& k, int64_t n, int calls) {
+        const uint64_t t0 = __rdtsc();
+        for (int c = 0; c < calls; ++c) sink += k(buf.data(), n);
+        return static_cast<double>(__rdtsc() - t0) / calls;
+    };
+    ours(rows[0].rec, 4096, 200000);  // warm-up: clocks and caches settle before the first row
 
     std::printf("%-16s %-17s", "model", "peer");
     for (int64_t n : sizes) std::printf(" %7lld B/c ratio", static_cast<long long>(n));
     std::printf("\n");
-    for (const Row& r : rows) {
+    std::vector<std::vector<double>> overhead(rows.size()), kernel_ratio(rows.size());
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        const Row& r = rows[ri];
+        const Kernel k(r.rec);
+        cpt = vekbench::measure_core_cycles_per_tick();  // the clock moves with the machine's load
         const bool has_peer = r.peer.call != nullptr && r.peer.fn != nullptr;
         std::printf("%-16s %-17s", r.model, has_peer ? r.peer.name : "-");
         for (int64_t n : sizes) {
-            const int calls = std::max(1, static_cast<int>((1 << 19) / (n + 64)));
+            const int calls = std::max(1, static_cast<int>((1 << 21) / (n + 64)));
             if (has_peer) {
                 uint64_t a = 0;
                 vekaCRC_8u(buf.data(), n, &r.rec, &a);
@@ -141,16 +188,42 @@ int main(int argc, char** argv) {
                     std::printf("  (%s disagrees at %lld)", r.peer.name, static_cast<long long>(n));
                 }
             }
-            std::vector<double> bpc, ratio;
+            uint64_t want = 0;
+            vekaCRC_8u(buf.data(), n, &r.rec, &want);
+            if (vek::any::finish(r.rec, k(buf.data(), n)) != want)
+                std::printf("  (the kernel disagrees at %lld)", static_cast<long long>(n));
+            std::vector<double> bpc, ratio, over, kratio;
             for (int round = 0; round < 31; ++round) {
-                const double t = ours(r.rec, n, calls);
+                const double t = ours(r.rec, n, calls), tk = kernel(k, n, calls);
                 bpc.push_back(static_cast<double>(n) / (t * cpt));
-                if (has_peer) ratio.push_back(theirs(r.peer, n, calls) / t);
+                over.push_back((t - tk) * cpt);
+                if (has_peer) {
+                    const double tp = theirs(r.peer, n, calls);
+                    ratio.push_back(tp / t);
+                    kratio.push_back(tp / tk);
+                }
             }
+            overhead[ri].push_back(median(over));
+            kernel_ratio[ri].push_back(has_peer ? median(kratio) : 0);
             if (has_peer)
                 std::printf(" %11.2f %5.2f", median(bpc), median(ratio));
             else
                 std::printf(" %11.2f %5s", median(bpc), "-");
+        }
+        std::printf("  (%.3f)\n", cpt);
+    }
+
+    // Export minus kernel in core cycles, and the kernel's own ratio to the peer.
+    std::printf("\n%-16s %-17s", "model", "export - kernel");
+    for (int64_t n : sizes) std::printf(" %7lld cyc kern", static_cast<long long>(n));
+    std::printf("\n");
+    for (std::size_t ri = 0; ri < rows.size(); ++ri) {
+        std::printf("%-16s %-17s", rows[ri].model, "");
+        for (std::size_t i = 0; i < overhead[ri].size(); ++i) {
+            if (kernel_ratio[ri][i] > 0)
+                std::printf(" %11.1f %4.2f", overhead[ri][i], kernel_ratio[ri][i]);
+            else
+                std::printf(" %11.1f %4s", overhead[ri][i], "-");
         }
         std::printf("\n");
     }
@@ -172,7 +245,7 @@ int main(int argc, char** argv) {
     for (const Row& r : rows) {
         std::printf("%-16s %-17s", r.model, "CRC-32");
         for (int64_t n : module_sizes) {
-            const int calls = std::max(1, static_cast<int>((1 << 19) / (n + 64)));
+            const int calls = std::max(1, static_cast<int>((1 << 21) / (n + 64)));
             std::vector<double> ratio;
             for (int round = 0; round < 31; ++round) {
                 const double t = ours(r.rec, n, calls);

@@ -33,23 +33,27 @@ inline std::vector<uint8_t> random_bytes(std::size_t n, uint32_t seed = 1) {
     return v;
 }
 
-// Core cycles per TSC tick, measured once per process.
+// Core cycles per TSC tick, measured now (the core's clock moves with the
+// machine's load: a long run may measure again between its parts).
+inline double measure_core_cycles_per_tick() {
+    double best = 0;
+    for (int rep = 0; rep < 3; ++rep) {
+        uint64_t n = 200000000, x = 0;
+        const uint64_t t0 = __rdtsc();
+        __asm__ volatile(
+            "1: addq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\t"
+            "subq $4, %1\n\tjnz 1b"
+            : "+r"(x), "+r"(n));
+        const uint64_t t1 = __rdtsc();
+        const double r = 200000000.0 / static_cast<double>(t1 - t0);
+        if (r > best) best = r;  // interruptions only make a run look slower
+    }
+    return best;
+}
+
+// The same, measured once per process.
 inline double core_cycles_per_tick() {
-    static const double ratio = [] {
-        double best = 0;
-        for (int rep = 0; rep < 3; ++rep) {
-            uint64_t n = 200000000, x = 0;
-            const uint64_t t0 = __rdtsc();
-            __asm__ volatile(
-                "1: addq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\taddq $1, %0\n\t"
-                "subq $4, %1\n\tjnz 1b"
-                : "+r"(x), "+r"(n));
-            const uint64_t t1 = __rdtsc();
-            const double r = 200000000.0 / static_cast<double>(t1 - t0);
-            if (r > best) best = r;  // interruptions only make a run look slower
-        }
-        return best;
-    }();
+    static const double ratio = measure_core_cycles_per_tick();
     return ratio;
 }
 

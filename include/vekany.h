@@ -62,16 +62,21 @@ enum {
  *                         then the block's low 64 bits);
  *   barrett[0], [1]       floor(x^128 / G) and G, each without its x^64 term
  *                         (refin: bit-reflected over 64 bits);
- *   x8n[k]                x^(8 * 2^k) mod P as a w-bit value, P = x^w + poly
- *                         (combine);
+ *   x8n[k]                x^(8 * 2^k) mod P as a w-bit value, P = x^w + poly,
+ *                         k = 0..62 (combine: a length below 2^63);
  *   opt                   vekez4's folding record of x^w + poly when refin is
  *                         false and w <= 32, else zero;
  *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
  *                         (refin = 0: in the 64-bit frame, a register r as
  *                         r * x^(64 - w); refin != 0: in the reflected w-bit
  *                         register).
- * The layout is fixed (the constants' order included; 33 568 bytes, 8-byte
- * aligned); a record is made for one model and is valid for it alone. */
+ * start is the register before any byte (init, bit-reflected over w bits
+ * when refin), path and layout are the library's own (the fast path and the
+ * record's layout version, VEKA_MODEL_LAYOUT).  The layout is fixed (the
+ * constants' order included; 33 568 bytes, 8-byte aligned); a record is made
+ * for one model and is valid for it alone; one of another layout is refused
+ * with vekStatusBadWidth. */
+#define VEKA_MODEL_LAYOUT 2
 typedef struct {
     uint64_t poly;
     uint64_t init;
@@ -79,11 +84,12 @@ typedef struct {
     int32_t width;
     uint8_t refin;
     uint8_t refout;
-    uint8_t path;   /* internal: the fast path this model takes */
-    uint8_t reserved;
+    uint8_t path;    /* internal: the fast path this model takes */
+    uint8_t layout;  /* VEKA_MODEL_LAYOUT */
+    uint64_t start;
     uint64_t fold[18];
     uint64_t barrett[2];
-    uint64_t x8n[64];
+    uint64_t x8n[63];
     vekCRCOptPoly opt;
     uint64_t table[16][256];
 } vekaModel;

@@ -33,6 +33,7 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'Tiers/CompanionTier\.BitRowsEqualTheReference/.*' 'CompanionBitRows\..*'
              'Tiers/CompanionTier\.BitPackerEqualsPackingByHand/.*'
              'Tiers/CompanionTier\.BitRowsEveryLengthAndEveryBadPosition/.*'
+             'Tiers/CompanionRouting\..*'
              vekany_first_call_race)
 emu_cases=()
 for m in penryn haswell skylake_x tigerlake tigerlake_no_zmm; do emu_cases+=("emu_${m}_suite" "emu_${m}_module"); done

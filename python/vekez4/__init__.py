@@ -33,7 +33,7 @@ import ctypes
 import functools
 
 from . import _catalogue, _native
-from ._catalogue import CATALOGUE, Params, lookup, names  # noqa: F401
+from ._catalogue import Params, lookup, names  # noqa: F401
 from ._any import Crc  # noqa: F401
 from ._native import (VekException, VekError, VekStatusPolyMismatch, VekStatusBadLength,  # noqa: F401
                       VekStatusNullPointer, VekStatusBadBitOffset, VekStatusBadPolyDegree,
@@ -50,6 +50,14 @@ __all__ = [
     "VekStatusNullPointer", "VekStatusBadBitOffset", "VekStatusBadPolyDegree",
     "VekStatusNoOptPolyWarning",
 ]
+
+def __getattr__(name):
+    # CATALOGUE is read from the companion library on first use, so that the
+    # module's own functions import and run without it.
+    if name == "CATALOGUE":
+        return _catalogue.CATALOGUE
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))
+
 
 # The fixed CRCs: name -> (polynomial with its leading term, width, C suffix).
 FIXED = {

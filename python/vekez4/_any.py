@@ -33,8 +33,9 @@ _vp = ctypes.c_void_p
 class Model(ctypes.Structure):
     """vekaModel: a model's parameters and folding constants (33 568 bytes)."""
     _fields_ = [("poly", _u64), ("init", _u64), ("xorout", _u64), ("width", _i32), ("refin", ctypes.c_uint8),
-                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("reserved", ctypes.c_uint8),
-                ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 64), ("opt", _native.OptPoly),
+                ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("layout", ctypes.c_uint8),
+                ("start", _u64), ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 63),
+                ("opt", _native.OptPoly),
                 ("table", (_u64 * 256) * 16)]
 
 
@@ -105,7 +106,10 @@ def any_library():
         with _lock:
             _lib = h
         return h
-    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY): " + "; ".join(tried))
+    raise OSError("vekez4: the companion library vekany was not found (set VEKANY_LIBRARY to its path): "
+                  "vekez4.Crc, the CRC names (CATALOGUE, names(), crc(data, NAME), CRC(NAME)) and the bit-array "
+                  "functions need it; crc16 .. crc24c, crc(data, poly), CRC(poly) and the *_bits windows do not. "
+                  "Tried: " + "; ".join(tried))
 
 
 def _check(status, what):

@@ -8,6 +8,7 @@ g x^s, s = (-width) mod 8, and shifted right by s); vekez4.Crc takes every name.
 """
 
 import collections
+import functools
 import os
 import re
 
@@ -94,7 +95,16 @@ def _build():
     return tuple(entries), by_name, other
 
 
-CATALOGUE, _BY_NAME, _OTHER = _build()
+# Made on first use, not on import: the models come from the companion
+# library, and the module's own functions work without it.  A failed build
+# (no companion) is not cached, so a later call may find one.
+_tables = functools.lru_cache(maxsize=1)(_build)
+
+
+def __getattr__(name):
+    if name == "CATALOGUE":
+        return _tables()[0]
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))
 
 
 def lookup(name):
@@ -102,10 +112,11 @@ def lookup(name):
     ValueError, saying why, if none."""
     if not isinstance(name, str):
         raise TypeError("a CRC name is a str, not %r" % (name,))
-    p = _BY_NAME.get(name.upper())
+    _entries, by_name, other = _tables()
+    p = by_name.get(name.upper())
     if p is not None:
         return p
-    o = _OTHER.get(name.upper())
+    o = other.get(name.upper())
     if o is not None:
         primary, w, reflected = o
         why = "a reflected CRC (least significant bit first)" if reflected else "wider than 32 bits"

@@ -10,15 +10,6 @@
 namespace vek::any {
 namespace {
 
-// A record this library made has a width in range and the path its
-// parameters give; anything else is not read further (its shifts, and the
-// module kernel's for a width above 32, would be out of range).
-bool usable(const vekaModel* m) {
-    if (m->width < 3 || m->width > 64) return false;
-    const bool msb32 = m->refin == 0 && m->width <= 32;
-    return m->path == (msb32 ? kPathMsb32 : kPathFold64);
-}
-
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // s equals [a, a + n) with ASCII case ignored.
@@ -102,11 +93,13 @@ VEKA_API vekStatus vekaGetCatalogue(int32_t idx, vekaCatalogueEntry* pEntry) {
 }
 
 VEKA_API vekStatus vekaCRC_8u(const uint8_t* pSrc, int64_t len, const vekaModel* pModel, uint64_t* pCRC) {
+    // The entries first: their acquiring load would otherwise make the
+    // record's path be read twice.
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    *pCRC = finish(*pModel, run(*pModel, start(*pModel), pSrc, len));
-    return vekStatusOk;
+    return e.crc[path_index(*pModel)](pSrc, len, *pModel, pCRC);
 }
 
 VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
@@ -118,11 +111,11 @@ VEKA_API vekStatus vekaCRCStart(const vekaModel* pModel, vekaState* pState) {
 }
 
 VEKA_API vekStatus vekaCRCUpdate_8u(const uint8_t* pSrc, int64_t len, vekaState* pState) {
+    const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pState == nullptr || pState->model == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
     if (!usable(pState->model)) return vekStatusBadWidth;
-    pState->reg = run(*pState->model, pState->reg, pSrc, len);
-    return vekStatusOk;
+    return e.update[path_index(*pState->model)](pSrc, len, *pState->model, &pState->reg);
 }
 
 VEKA_API vekStatus vekaCRCFinish(const vekaState* pState, uint64_t* pCRC) {
@@ -184,8 +177,8 @@ VEKA_API vekStatus vekaCRCBatch_8u(const uint8_t* pBase, int64_t stride, int64_t
     if (pBase == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0 || count < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const vekaModel& m = *pModel;
-    for (int32_t i = 0; i < count; ++i) pCRC[i] = finish(m, run(m, start(m), batch_message(pBase, stride, i), len));
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
+    for (int32_t i = 0; i < count; ++i) crc(batch_message(pBase, stride, i), len, *pModel, pCRC + i);
     return vekStatusOk;
 }
 
@@ -199,8 +192,8 @@ VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pL
     for (int32_t i = 0; i < count; ++i)
         if (pLen[i] < 0) return vekStatusBadLength;
     if (!usable(pModel)) return vekStatusBadWidth;
-    const vekaModel& m = *pModel;
-    for (int32_t i = 0; i < count; ++i) pCRC[i] = finish(m, run(m, start(m), ppSrc[i], pLen[i]));
+    const CrcEntry crc = any_entries().crc[path_index(*pModel)];
+    for (int32_t i = 0; i < count; ++i) crc(ppSrc[i], pLen[i], *pModel, pCRC + i);
     return vekStatusOk;
 }
 

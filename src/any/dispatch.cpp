@@ -1,5 +1,7 @@
 #include "any/dispatch.h"
 
+#include "any/run.h"
+
 #include <array>
 #include <iterator>
 #include <utility>
@@ -77,8 +79,8 @@ constexpr const Fold64Table* fold64_of(const Tier& t) {
 // bit-serial.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{{kTiers[I].table, folds(kTiers[I]), fold64_of(kTiers[I]),
-              kPackBits[index_of(kPackBits, kTiers[I].name)].pack}...}};
+    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I]), folds(kTiers[I])>(
+        kPackBits[index_of(kPackBits, kTiers[I].name)].pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 
@@ -86,7 +88,29 @@ uint32_t probe() { return feature_bits(vekcore::probe_cpu()); }
 
 }  // namespace
 
-std::atomic<const AnyKernels*> g_any_kernels{nullptr};
+namespace {
+
+template <uint8_t Path>
+vekStatus crc_first(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    return resolve_any_kernels().crc[Path](p, n, m, out);
+}
+template <uint8_t Path>
+vekStatus update_first(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* reg) {
+    return resolve_any_kernels().update[Path](p, n, m, reg);
+}
+template <uint8_t Path>
+uint64_t run_first(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    return resolve_any_kernels().run[Path](m, reg, p, n);
+}
+template <std::size_t... I>
+constexpr AnyKernels make_first_call(std::index_sequence<I...>) {
+    return AnyKernels{nullptr, false, nullptr, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
+}
+
+}  // namespace
+
+constexpr AnyKernels kFirstCall = make_first_call(std::make_index_sequence<kPathCount>{});
+std::atomic<const AnyKernels*> g_any_kernels{&kFirstCall};
 
 __attribute__((noinline, cold)) const AnyKernels& resolve_any_kernels() {
     // Racing first calls compute the same answer; any store wins.
@@ -97,7 +121,9 @@ __attribute__((noinline, cold)) const AnyKernels& resolve_any_kernels() {
 
 const char* any_tier_name() {
     const AnyKernels* t = &any_kernels();
-    return kTiers[static_cast<std::size_t>(t - kAnyKernels.data())].name;
+    for (std::size_t i = 0; i < kTierCount; ++i)
+        if (t == &kAnyKernels[i]) return kTiers[i].name;
+    return "(set by a test)";
 }
 
 bool any_force_tier_for_testing(std::size_t i) {
@@ -106,6 +132,8 @@ bool any_force_tier_for_testing(std::size_t i) {
     return true;
 }
 
-void any_reset_tier_for_testing() { g_any_kernels.store(nullptr, std::memory_order_release); }
+void any_reset_tier_for_testing() { g_any_kernels.store(&kFirstCall, std::memory_order_release); }
+
+void any_use_kernels_for_testing(const AnyKernels* k) { g_any_kernels.store(k, std::memory_order_release); }
 
 }  // namespace vek::any

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "any/model.h"
 #include "dispatch/tiers.h"
 #include "kernels/kernel_table.h"
 #include "vekany.h"
@@ -29,20 +30,37 @@ namespace vek::any {
 using vek::Fold64Fn;
 using vek::PackBitsFn;
 
+// A one-shot CRC (start, run, finish, one store), a streaming update (the
+// register at *out run over the bytes) and a run from a register, each for
+// one path code of model.h; the model is usable (model.h).
+using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out);
+using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
+
 struct AnyKernels {
     const KernelTable* base;   // the module's kernels of the same tier
     bool msb32;                // base->crc folds (the portable tier's is bit-serial)
     const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
                                // w = 33..64; null on the portable tier
     PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
+    CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
+    CrcEntry update[kPathCount];
+    RunEntry run[kPathCount];
 };
 
+// The process's choice, published atomically.  Until the first call it is
+// kFirstCall, whose entries choose the tier and go on to its own, so an
+// export reads one pointer and jumps, with no test and no frame of its own.
 extern std::atomic<const AnyKernels*> g_any_kernels;
+extern const AnyKernels kFirstCall;
 const AnyKernels& resolve_any_kernels();
 
+// The entries to call: a tier's, or kFirstCall's before the choice.
+inline const AnyKernels& any_entries() { return *g_any_kernels.load(std::memory_order_acquire); }
+
+// The tier's kernels themselves (the choice made if it is not yet).
 inline const AnyKernels& any_kernels() {
     const AnyKernels* t = g_any_kernels.load(std::memory_order_acquire);
-    return t != nullptr ? *t : resolve_any_kernels();
+    return t != &kFirstCall ? *t : resolve_any_kernels();
 }
 
 // The name of the tier any_kernels() serves.
@@ -52,6 +70,9 @@ const char* any_tier_name();
 // when this processor cannot run it.  Not exported.
 bool any_force_tier_for_testing(std::size_t i);
 void any_reset_tier_for_testing();
+// Tests only: make any_kernels() serve *k (a tier's runners built over
+// kernels that record their calls, to see which path a call takes).
+void any_use_kernels_for_testing(const AnyKernels* k);
 
 }  // namespace vek::any
 

@@ -51,7 +51,9 @@ void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool re
     m.width = width;
     m.refin = refin ? 1 : 0;
     m.refout = refout ? 1 : 0;
-    m.path = (!refin && width <= 32) ? kPathMsb32 : kPathFold64;
+    m.path = path_of(width, refin, refout);
+    m.layout = VEKA_MODEL_LAYOUT;
+    m.start = refin ? reflect(init, width) : init;
 
     // The 64-bit frame's constants.  A reflected 64x64 carry-less product is
     // the 127-bit reflected product, which read in a 128-bit reflected frame
@@ -74,9 +76,9 @@ void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool re
     uint64_t x8 = 1;
     for (int i = 0; i < 8; ++i) x8 = mulx_mod(x8, poly, width);
     m.x8n[0] = x8;
-    for (int k = 1; k < 64; ++k) m.x8n[k] = mul_mod(m.x8n[k - 1], m.x8n[k - 1], poly, width);
+    for (int k = 1; k < 63; ++k) m.x8n[k] = mul_mod(m.x8n[k - 1], m.x8n[k - 1], poly, width);
 
-    if (m.path == kPathMsb32) fill_opt_poly((uint64_t{1} << width) | poly, m.opt);
+    if ((m.path & kPathKindMask) == kPathMsb32) fill_opt_poly((uint64_t{1} << width) | poly, m.opt);
     fill_tables(m);
 }
 }  // namespace vek::any

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/gf2.h"
 #include "kernels/records.h"
@@ -24,12 +25,61 @@
 
 namespace vek::any {
 
-// The fast path a model takes (vekaModel::path).
+// The fast path a model takes (vekaModel::path): which kernel folds its
+// bytes, and whether its finish reflects.  The runners of a tier are indexed
+// by it (dispatch.h), so the record's parameters are read for a choice only
+// once, when the model is made.
 enum Path : uint8_t {
-    kPathTable = 0,   // slicing by 16 only
-    kPathMsb32 = 1,   // refin = false, w <= 32: vekez4's folding engine, with `opt`
-    kPathFold64 = 2,  // every other model: the 64-bit-frame folding kernel, when a tier has one
+    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt`
+    kPathFold64Msb = 1,  // refin = false, w = 33..64: the 64-bit frame's MSB-first kernel
+    kPathFold64Refl = 2, // refin = true: the 64-bit frame's reflected kernel
+    kPathKindMask = 3,   // (kind 3 is no path)
+    kPathSwap = 4,       // refout != refin: the finish reflects the register
 };
+inline constexpr int kPathCount = 8;
+
+constexpr uint8_t path_of(int32_t width, bool refin, bool refout) {
+    const uint8_t kind = refin ? kPathFold64Refl : width > 32 ? kPathFold64Msb : kPathMsb32;
+    return static_cast<uint8_t>(kind | (refin != refout ? kPathSwap : 0));
+}
+
+// The record's path as an index of the tables of kPathCount entries (equal
+// to it in every usable record).
+inline unsigned path_index(const vekaModel& m) { return m.path & (kPathCount - 1u); }
+
+// What a record of path p holds in its eight bytes from `width` to `layout`
+// (read as one little-endian word: width, then refin, refout, path, layout):
+// the word is base + d for a width lo + d, d = 0..span, with base's high half
+// the four bytes that path gives.  Kind 3 has a high half no record has (its
+// layout byte is not VEKA_MODEL_LAYOUT).
+struct PathCheck {
+    uint64_t base, span;
+};
+constexpr PathCheck path_check(uint8_t p) {
+    const unsigned kind = p & kPathKindMask, refin = kind == kPathFold64Refl, refout = refin ^ ((p & kPathSwap) != 0);
+    if (kind == 3) return {~uint64_t{0}, 0};
+    const uint64_t lo = kind == kPathFold64Msb ? 33 : 3, hi = kind == kPathMsb32 ? 32 : 64;
+    const uint64_t tag = refin | refout << 8 | uint64_t{p} << 16 | uint64_t{VEKA_MODEL_LAYOUT} << 24;
+    return {tag << 32 | lo, hi - lo};
+}
+inline constexpr PathCheck kPathChecks[kPathCount] = {path_check(0), path_check(1), path_check(2), path_check(3),
+                                                      path_check(4), path_check(5), path_check(6), path_check(7)};
+
+// A record this library made: this layout, refin and refout 0 or 1, the
+// path they give with the width, a width in that path's range (so 3..64).
+// Anything else is not read further (its shifts, and the module kernel's for
+// a width above 32, would be out of range).  Every export checks it, so it
+// is one subtraction and one compare: word - base is at most span exactly
+// when the high halves are equal and the width is in range (a width below lo
+// borrows from the high half, a different high half leaves a difference of
+// at least 2^32 - 64).
+inline bool usable(const vekaModel& m) {
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&m) + offsetof(vekaModel, width), 8);
+    const PathCheck& c = kPathChecks[path_index(m)];
+    return word - c.base <= c.span;
+}
+inline bool usable(const vekaModel* m) { return usable(*m); }
 
 constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
 
@@ -76,20 +126,27 @@ constexpr uint32_t fold_distance(int j) { return j < 8 ? 128u * (j + 1) : 2048u;
 void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool refout, uint64_t xorout,
                 vekaModel& m);
 
-// The register before any byte, and the CRC of a register.
-inline uint64_t start(const vekaModel& m) { return m.refin ? reflect(m.init, m.width) : m.init; }
+// The register before any byte (the record's start), and the CRC of a
+// register: reflected when refout != refin (both reflections undo each other
+// when they are equal), then XORed with xorout.  A path knows its Swap; the
+// other callers take the record's without a branch.
+inline uint64_t start(const vekaModel& m) { return m.start; }
+template <bool Swap>
+inline uint64_t finish_as(const vekaModel& m, uint64_t reg) {
+    return (Swap ? reflect(reg, m.width) : reg) ^ m.xorout;
+}
 inline uint64_t finish(const vekaModel& m, uint64_t reg) {
-    // Both reflections undo each other when refin = refout.
-    const uint64_t v = (m.refin != m.refout) ? reflect(reg, m.width) : reg;
-    return v ^ m.xorout;
+    const uint64_t swap = 0 - static_cast<uint64_t>((m.path & kPathSwap) != 0);
+    return (reg ^ ((reflect(reg, m.width) ^ reg) & swap)) ^ m.xorout;
 }
 
 static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 && offsetof(vekaModel, xorout) == 16 &&
                   offsetof(vekaModel, width) == 24 && offsetof(vekaModel, refin) == 28 &&
                   offsetof(vekaModel, refout) == 29 && offsetof(vekaModel, path) == 30 &&
-                  offsetof(vekaModel, fold) == 32 &&
+                  offsetof(vekaModel, layout) == 31 && offsetof(vekaModel, start) == 32 &&
+                  offsetof(vekaModel, fold) == 40 &&
                   offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
-                  offsetof(vekaModel, x8n) == 192 && offsetof(vekaModel, opt) == 704 &&
+                  offsetof(vekaModel, x8n) == 200 && offsetof(vekaModel, opt) == 704 &&
                   offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
                   alignof(vekaModel) == 8,
               "vekaModel layout");

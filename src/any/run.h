@@ -1,9 +1,16 @@
 // The register after a run of bytes, by the fastest path the model and the
 // tier have: the glue between the API edge and the kernels.
+//
+// Each tier has one runner per path code (model.h), chosen when the model is
+// made: the export reads the record's code and jumps to the tier's runner,
+// which knows its kernel, its bit order and its finish at compile time.  The
+// record itself holds no address (it may be copied between processes); the
+// runners' table is the process's, chosen once (dispatch.h).
 #ifndef VEK_ANY_RUN_H
 #define VEK_ANY_RUN_H
 
 #include <cstdint>
+#include <utility>
 
 #include "any/dispatch.h"
 #include "any/model.h"
@@ -24,12 +31,12 @@ inline constexpr int64_t kMsb32Piece = int64_t{1} << 30;
 
 // Longer than one piece: out of line, so that the common call keeps no
 // registers for the loop.
-__attribute__((noinline)) inline uint64_t msb32_pieces(const vekaModel& m, const KernelTable& k, uint64_t reg,
+__attribute__((noinline)) inline uint64_t msb32_pieces(CrcFn crc, const vekaModel& m, uint64_t reg,
                                                        const uint8_t* p, int64_t n) {
     while (n > 0) {
         const int64_t piece = n < kMsb32Piece ? n : kMsb32Piece;
         uint32_t out;
-        k.crc(p, static_cast<uint32_t>(reg), static_cast<int32_t>(piece), m.width, &m.opt, &out);
+        crc(p, static_cast<uint32_t>(reg), static_cast<int32_t>(piece), m.width, &m.opt, &out);
         reg = out;
         p += piece;
         n -= piece;
@@ -37,21 +44,85 @@ __attribute__((noinline)) inline uint64_t msb32_pieces(const vekaModel& m, const
     return reg;
 }
 
-inline uint64_t msb32_run(const vekaModel& m, const KernelTable& k, uint64_t reg, const uint8_t* p, int64_t n) {
-    if (n > kMsb32Piece) return msb32_pieces(m, k, reg, p, n);
+inline uint64_t msb32_run(CrcFn crc, const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    if (n > kMsb32Piece) return msb32_pieces(crc, m, reg, p, n);
     uint32_t out;
-    k.crc(p, static_cast<uint32_t>(reg), static_cast<int32_t>(n), m.width, &m.opt, &out);
+    crc(p, static_cast<uint32_t>(reg), static_cast<int32_t>(n), m.width, &m.opt, &out);
     return out;
 }
 
-inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
-    if (n >= kFoldMinLen) {
-        const AnyKernels& k = any_kernels();
-        if (m.path == kPathMsb32 && k.msb32) return msb32_run(m, *k.base, reg, p, n);
-        if (m.path == kPathFold64 && k.fold64 != nullptr)
-            return (m.refin ? k.fold64->refl : k.fold64->msb)(p, n, reg, m.width, m.fold);
+constexpr bool path_refin(uint8_t path) { return (path & kPathKindMask) == kPathFold64Refl; }
+
+// The register after p[0..n-1] from reg on path Path, with the tier's record
+// kernel T->crc and 64-bit-frame kernels *F; without Folds (the portable
+// tier, whose record kernel is bit-serial; F is then null, which a compiler
+// with the sanitizers does not take for a constant): the tables alone.
+template <const KernelTable* T, const Fold64Table* F, bool Folds, uint8_t Path>
+uint64_t run_on(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    constexpr uint8_t kind = Path & kPathKindMask;
+    constexpr bool refin = path_refin(Path);
+    if constexpr (!Folds) {
+        return table_run_as<refin>(m, reg, p, n);
+    } else {
+        if (n < kFoldMinLen) return table_short_as<refin>(m, reg, p, n);
+        if constexpr (kind == kPathMsb32)
+            return msb32_run(T->crc, m, reg, p, n);
+        else
+            return (refin ? F->refl : F->msb)(p, n, reg, m.width, m.fold);
     }
-    return table_run(m, reg, p, n);
+}
+
+// The CRC of fewer than kFoldMinLen bytes: out of line, so that the folding
+// call below keeps its frame small.
+template <uint8_t Path>
+__attribute__((noinline)) vekStatus crc_short(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    *out = finish_as<(Path & kPathSwap) != 0>(m, table_short_as<path_refin(Path)>(m, m.start, p, n));
+    return vekStatusOk;
+}
+
+// The whole one-shot CRC on path Path: start, run, finish, one store.
+template <const KernelTable* T, const Fold64Table* F, bool Folds, uint8_t Path>
+vekStatus crc_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    if (Folds && n < kFoldMinLen) return crc_short<Path>(p, n, m, out);
+    *out = finish_as<(Path & kPathSwap) != 0>(m, run_on<T, F, Folds, Path>(m, m.start, p, n));
+    return vekStatusOk;
+}
+
+// A streaming update on path Path: the register at *reg run over the bytes.
+template <const KernelTable* T, const Fold64Table* F, bool Folds, uint8_t Path>
+vekStatus update_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* reg) {
+    *reg = run_on<T, F, Folds, Path>(m, *reg, p, n);
+    return vekStatusOk;
+}
+
+// The entries of kind 3, which no model has (usable() refuses the record
+// before any entry is reached).
+inline vekStatus crc_none(const uint8_t*, int64_t, const vekaModel&, uint64_t*) { return vekStatusBadWidth; }
+inline uint64_t run_none(const vekaModel&, uint64_t reg, const uint8_t*, int64_t) { return reg; }
+
+template <const KernelTable* T, const Fold64Table* F, bool Folds, std::size_t... I>
+constexpr AnyKernels make_any_kernels_of(PackBitsFn pack, std::index_sequence<I...>) {
+    constexpr auto valid = [](std::size_t i) { return (i & kPathKindMask) != 3; };
+    return AnyKernels{T,
+                      Folds,
+                      F,
+                      pack,
+                      {(valid(I) ? &crc_on<T, F, Folds, static_cast<uint8_t>(I)> : &crc_none)...},
+                      {(valid(I) ? &update_on<T, F, Folds, static_cast<uint8_t>(I)> : &crc_none)...},
+                      {(valid(I) ? &run_on<T, F, Folds, static_cast<uint8_t>(I)> : &run_none)...}};
+}
+
+// A tier's runners from its record kernel and 64-bit-frame kernels (null, and
+// Folds false, for a tier without carry-less multiplication), with its bit
+// packer.
+template <const KernelTable* T, const Fold64Table* F, bool Folds>
+constexpr AnyKernels make_any_kernels_of(PackBitsFn pack) {
+    return make_any_kernels_of<T, F, Folds>(pack, std::make_index_sequence<kPathCount>{});
+}
+
+// The register after p[0..n-1] (n >= 0) from reg, for a usable model.
+inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    return any_entries().run[path_index(m)](m, reg, p, n);
 }
 
 }  // namespace vek::any

@@ -90,34 +90,45 @@ inline uint64_t table_lanes(const vekaModel& m, uint64_t r, const uint8_t*& p, i
     return r;
 }
 
-// The register after p[0..n-1] (n >= 0), from reg: two lanes, then slicing
-// by 16, then by 8, then byte by byte.
-inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
-    const uint64_t (*t)[256] = m.table;
-    if (!m.refin) {
-        // In the 64-bit frame the first byte's bits are the top eight: a
-        // big-endian load lines eight bytes up with the register.
-        const int s = 64 - m.width;
-        uint64_t r = table_lanes<false>(m, reg << s, p, n);
-        for (; n >= 16; n -= 16, p += 16) r = step16_msb(t, r, p);
-        if (n >= 8) {
-            r = lookup8_be(t, 0, load_be64(p) ^ r);
-            n -= 8;
-            p += 8;
-        }
-        for (; n > 0; --n) r = (r << 8) ^ t[0][(r >> 56) ^ *p++];
-        return r >> s;
-    }
-    // Reflected: the first byte's bits are the register's low eight.
-    uint64_t r = table_lanes<true>(m, reg, p, n);
-    for (; n >= 16; n -= 16, p += 16) r = step16_refl(t, r, p);
+// The last n < 16 bytes in the frame's register r: slicing by 8, then byte
+// by byte.  refin = 0: the first byte's bits are the frame's top eight, so a
+// big-endian load lines eight bytes up with the register; reflected: they are
+// the register's low eight.
+template <bool Refin>
+inline uint64_t table_tail(const uint64_t (*t)[256], uint64_t r, const uint8_t* p, int64_t n) {
     if (n >= 8) {
-        r = lookup8_le(t, 0, load_le64(p) ^ r);
+        r = Refin ? lookup8_le(t, 0, load_le64(p) ^ r) : lookup8_be(t, 0, load_be64(p) ^ r);
         n -= 8;
         p += 8;
     }
-    for (; n > 0; --n) r = (r >> 8) ^ t[0][(r ^ *p++) & 0xFF];
+    for (; n > 0; --n) r = Refin ? (r >> 8) ^ t[0][(r ^ *p++) & 0xFF] : (r << 8) ^ t[0][(r >> 56) ^ *p++];
     return r;
+}
+
+// The register after p[0..n-1] (n >= 0), from reg: two lanes, then slicing
+// by 16, then the tail.  For refin = 0 the frame is the 64-bit one (the
+// register r as r * x^(64 - w)).
+template <bool Refin>
+inline uint64_t table_run_as(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    const uint64_t (*t)[256] = m.table;
+    const int s = Refin ? 0 : 64 - m.width;
+    uint64_t r = table_lanes<Refin>(m, reg << s, p, n);
+    for (; n >= 16; n -= 16, p += 16) r = Refin ? step16_refl(t, r, p) : step16_msb(t, r, p);
+    return table_tail<Refin>(t, r, p, n) >> s;
+}
+
+// The same for a message no longer than 16 bytes: no lanes, no loop.
+template <bool Refin>
+inline uint64_t table_short_as(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    const uint64_t (*t)[256] = m.table;
+    const int s = Refin ? 0 : 64 - m.width;
+    const uint64_t r = reg << s;
+    if (n == 16) return (Refin ? step16_refl(t, r, p) : step16_msb(t, r, p)) >> s;
+    return table_tail<Refin>(t, r, p, n) >> s;
+}
+
+inline uint64_t table_run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
+    return m.refin ? table_run_as<true>(m, reg, p, n) : table_run_as<false>(m, reg, p, n);
 }
 
 // The register after bits first .. first+count-1 of byte b in the model's

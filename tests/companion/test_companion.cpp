@@ -195,8 +195,19 @@ TEST(CompanionArguments, StatusesAndNothingWrittenOnError) {
     wide.path = vek::any::kPathMsb32;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &wide, &out), vekStatusBadWidth);
     vekaModel narrow = make(Model{16, 0x1021, 0, false, false, 0});
-    narrow.path = vek::any::kPathFold64;
+    narrow.path = vek::any::kPathFold64Msb;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &narrow, &out), vekStatusBadWidth);
+    // A record of another layout, a path code no model has, a bit order
+    // neither 0 nor 1.
+    for (int field = 0; field < 3; ++field) {
+        vekaModel odd = make(Model{32, 0x04C11DB7, 0, true, true, 0});
+        if (field == 0) odd.layout = VEKA_MODEL_LAYOUT - 1;
+        if (field == 1) odd.path = vek::any::kPathKindMask;
+        if (field == 2) odd.refout = 2;
+        EXPECT_EQ(vekaCRC_8u(&byte, 1, &odd, &out), vekStatusBadWidth) << field;
+        vekaState st{&odd, 0};
+        EXPECT_EQ(vekaCRCUpdate_8u(&byte, 1, &st), vekStatusBadWidth) << field;
+    }
     vekaState s{};
     EXPECT_EQ(vekaCRCStart(&junk, &s), vekStatusBadWidth);
     EXPECT_EQ(vekaCRCUpdate_8u(&byte, 1, &s), vekStatusNullPointer);  // never started
@@ -238,7 +249,7 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
         for (int k = 0; k < 9; ++k) EXPECT_EQ(r.x8n[k], vektest::xpow_mod_ref(std::size_t{8} << k, m)) << k;
         // Beyond 2^8 bytes the exponents are out of the division's reach:
         // each entry is the square of the one before.
-        for (int k = 9; k < 64; ++k) EXPECT_EQ(r.x8n[k], vek::any::mul_mod(r.x8n[k - 1], r.x8n[k - 1], m.poly, w));
+        for (int k = 9; k < 63; ++k) EXPECT_EQ(r.x8n[k], vek::any::mul_mod(r.x8n[k - 1], r.x8n[k - 1], m.poly, w));
         // The module's record for the MSB-first models of up to 32 bits.
         vekCRCOptPoly opt{};
         if (!m.refin && w <= 32) {
@@ -253,10 +264,13 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
                                               672, 736, 800, 864, 928, 992, 1056, 2016, 2080};
             for (int i = 0; i < 19; ++i)
                 opt.k[i] = static_cast<uint32_t>(vektest::xpow_mod_ref(kExp[i] - (32 - w), m) << (32 - w));
-            EXPECT_EQ(r.path, vek::any::kPathMsb32);
+            EXPECT_EQ(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
         } else {
-            EXPECT_EQ(r.path, vek::any::kPathFold64);
+            EXPECT_EQ(r.path & vek::any::kPathKindMask, m.refin ? vek::any::kPathFold64Refl : vek::any::kPathFold64Msb);
         }
+        EXPECT_EQ((r.path & vek::any::kPathSwap) != 0, m.refin != m.refout);
+        EXPECT_EQ(r.layout, VEKA_MODEL_LAYOUT);
+        EXPECT_EQ(r.start, m.refin ? vektest::reflect_bits(m.init, w) : m.init);
         EXPECT_EQ(std::memcmp(&r.opt, &opt, sizeof opt), 0);
         // The tables: byte b through 8 (k + 1) bits of the reference register.
         for (int k = 0; k < 16; ++k)
@@ -675,7 +689,7 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
         if (!m.refin && m.width <= 32) continue;
         SCOPED_TRACE(describe(m));
         const vekaModel r = make(m);
-        ASSERT_EQ(r.path, vek::any::kPathFold64);
+        ASSERT_NE(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
         const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;

@@ -398,6 +398,38 @@ def _probe(tmp_path, env_lib=None):
                           cwd=tmp_path, env=env, capture_output=True, text=True)
 
 
+def test_imports_and_runs_without_the_companion(tmp_path):
+    """The module's own functions need only the module: with no vekany beside
+    it nor on the loader's path, the import and they work, and the first use
+    of a companion call says what is missing."""
+    lib = os.path.realpath(vekez4.library_path())
+    site = tmp_path / "site"
+    shutil.copytree(os.path.dirname(vekez4.__file__), site / "vekez4",
+                    ignore=shutil.ignore_patterns("__pycache__", "_install.py", "libvekany*"))
+    for f in ("libvekez4.so.2026", "libvekcore.so.2026"):
+        shutil.copy(os.path.join(os.path.dirname(lib), f), site / "vekez4" / f)
+    env = {k: v for k, v in os.environ.items() if k not in ("VEKEZ4_LIBRARY", "VEKANY_LIBRARY", "LD_LIBRARY_PATH")}
+    env["PYTHONPATH"] = str(site)
+    script = """if True:
+        import vekez4
+        assert vekez4.crc24c(b"123456789") == 0xf48279
+        assert vekez4.crc(b"123456789", 0x104C11DB7, init=0xFFFFFFFF) == 0x0376E6E7
+        assert vekez4.CRC(0x11021).update(b"1234").update(b"56789").value == 0x31C3
+        assert vekez4.crc16_bits(b"123456789", 72) == vekez4.crc16(b"123456789")
+        for use in (lambda: vekez4.Crc("CRC-32/ISO-HDLC"), lambda: vekez4.Crc(width=16, poly=0x1021),
+                    lambda: vekez4.CATALOGUE, lambda: vekez4.crc(b"1", "CRC-32/BZIP2"), vekez4.names):
+            try:
+                use()
+            except OSError as e:
+                assert "companion library vekany was not found" in str(e), e
+            else:
+                raise AssertionError("no error without the companion")
+        print("ok")
+    """
+    r = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=env, capture_output=True, text=True)
+    assert r.returncode == 0 and r.stdout.strip() == "ok", r.stderr
+
+
 def test_library_search_order(tmp_path):
     lib = os.path.realpath(vekez4.library_path())
     pkg = tmp_path / "site" / "vekez4"
