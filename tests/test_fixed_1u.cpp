@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/dispatch.h"
 #include "support/feature_double.h"
 #include "support/fixed_exports.h"
 #include "support/guarded.h"
@@ -329,6 +330,50 @@ TEST_P(Fixed1uPaths, LargeOffsetsStayInsideTheListedBytes) {
                 want[whole] = static_cast<uint8_t>(want[whole] | (word >> (8 * whole)));
                 ASSERT_EQ(m.bits(src, 0, dst, dso, bitLen), vekStatusOk);
                 ASSERT_EQ(Bytes(dst, dst + whole + 1), want) << m.name << " dstBitOffset " << dso;
+            }
+        }
+    }
+}
+
+// The tier's field-writing window kernels themselves, which the exports reach
+// on a yes: each writes exactly the bytes its window kernel's CRC gives by the
+// store/OR rule, at every destination offset 0..41 and beyond, for windows on
+// the short and the folding path with both masks.  Source and field lie
+// against unreadable pages, so no other byte can be touched.
+TEST_P(Fixed1uPaths, FieldKernelsWriteTheWindowKernelsCrc) {
+    const vek::KernelTable& t = vek::kernels();
+    std::mt19937 rng(41);
+    vektest::GuardedRegion source(512), sink(64);
+    source.fill_read_only(rng);
+    for (const Member& m : kMembers) {
+        int e = 0;
+        while (vek::kModuleBuiltins[e].poly != m.poly) ++e;
+        ASSERT_NE(t.window_field[e], nullptr) << m.name;
+        const int whole = m.width / 8;
+        for (int32_t n : {1, 2, 16, 17, 40, 300}) {
+            const uint8_t* src = source.at_end(static_cast<std::size_t>(n));
+            for (int32_t srcOff : {0, 3, 9}) {
+                const int32_t bitLen = random_bit_len(rng, n);
+                const uint8_t first = static_cast<uint8_t>(0xFFu << (srcOff < 8 ? srcOff : 8));
+                const uint8_t last = bitLen % 8 == 0 ? 0xFF : static_cast<uint8_t>((1u << (bitLen % 8)) - 1);
+                const uint32_t crc = t.window[e](src, n, first, last);
+                ASSERT_EQ(crc, vektest::ref_crc_bits(src, srcOff < 8 ? srcOff : 8, bitLen, m.poly)) << m.name;
+                for (int32_t dstOff = 0; dstOff <= 43; ++dstOff) {
+                    const int32_t off = dstOff <= 41 ? dstOff : dstOff == 42 ? 1000 : INT32_MAX;
+                    const int touched = whole + (off != 0 ? 1 : 0);
+                    uint8_t* dst = sink.at_end(static_cast<std::size_t>(touched));
+                    Bytes want = random_bytes(rng, static_cast<std::size_t>(touched));
+                    std::memcpy(dst, want.data(), want.size());
+                    const uint32_t word = off >= 32 ? 0 : static_cast<uint32_t>(uint64_t{crc} << off);
+                    for (int i = 0; i < touched; ++i) {
+                        const auto b = static_cast<uint8_t>(word >> (8 * i));
+                        const bool ored = off != 0 && (i == 0 || i == whole);
+                        want[i] = ored ? static_cast<uint8_t>(want[i] | b) : b;
+                    }
+                    ASSERT_EQ(t.window_field[e](src, srcOff, dst, off, bitLen), vekStatusOk);
+                    ASSERT_EQ(Bytes(dst, dst + touched), want)
+                        << m.name << " n " << n << " srcOff " << srcOff << " dstBitOffset " << off;
+                }
             }
         }
     }

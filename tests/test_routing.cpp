@@ -22,7 +22,7 @@
 
 namespace {
 
-enum Kind { kNone, kRecord, kRecordNarrow, kBuiltin, kBuiltinNarrow, kWindow };
+enum Kind { kNone, kRecord, kRecordNarrow, kBuiltin, kBuiltinNarrow, kWindow, kWindowField };
 
 const char* kind_name(Kind k) {
     switch (k) {
@@ -32,6 +32,7 @@ const char* kind_name(Kind k) {
         case kBuiltin: return "builtin";
         case kBuiltinNarrow: return "builtin_narrow";
         case kWindow: return "window";
+        case kWindowField: return "window_field";
     }
     return "?";
 }
@@ -43,6 +44,11 @@ struct Call {
     int32_t len = 0, degree = 0;
     uint32_t init = 0;
     const vekCRCOptPoly* rec = nullptr;
+    uint8_t first_mask = 0, last_mask = 0;  // a window's
+    const uint8_t* src = nullptr;           // a window's with its field
+    int32_t src_offset = -1;
+    const uint8_t* dst = nullptr;
+    int32_t dst_offset = -1;
 };
 
 Call g_call;
@@ -62,9 +68,16 @@ vekStatus record_crc(const uint8_t*, uint32_t init, int32_t len, int32_t degree,
 }
 
 template <int E>
-uint32_t record_window(const uint8_t*, int32_t n, uint8_t, uint8_t) {
-    g_call = {kWindow, E, g_call.calls + 1, n, 0, 0, nullptr};
+uint32_t record_window(const uint8_t*, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+    g_call = {kWindow, E, g_call.calls + 1, n, 0, 0, nullptr, first_mask, last_mask};
     return 0;
+}
+
+template <int E>
+vekStatus record_window_field(const uint8_t* src, int32_t src_offset, uint8_t* dst, int32_t dst_offset,
+                              int32_t bit_len) {
+    g_call = {kWindowField, E, g_call.calls + 1, bit_len, 0, 0, nullptr, 0, 0, src, src_offset, dst, dst_offset};
+    return vekStatusOk;
 }
 
 template <std::size_t... I>
@@ -73,7 +86,8 @@ constexpr vek::KernelTable recording_table(std::index_sequence<I...>) {
             &record_crc<kRecordNarrow, -1>,
             {&record_crc<kBuiltin, static_cast<int>(I)>...},
             {&record_crc<kBuiltinNarrow, static_cast<int>(I)>...},
-            {&record_window<static_cast<int>(I)>...}};
+            {&record_window<static_cast<int>(I)>...},
+            {&record_window_field<static_cast<int>(I)>...}};
 }
 
 constexpr vek::KernelTable kRecording = recording_table(std::make_index_sequence<vek::kBuiltinCount>{});
@@ -133,19 +147,31 @@ TEST_F(Routing, FixedByteCrcsFoldOnTheirEntryOnAYesOnly) {
     }
 }
 
+// On a yes the window and its field go to the entry's field-writing kernel
+// with the export's arguments as they came; on a no, to no slot.
 TEST_F(Routing, FixedBitWindowsReduceOnTheirEntryOnAYesOnly) {
     const std::vector<uint8_t> msg(40, 0x5A);
     for (const vektest::FixedExport& f : vektest::kFixedExports) {
         const int e = entry_of(f.poly);
         for (bool yes : {true, false}) {
             answer(yes);
-            for (int32_t bits : {1, 128, 129, 320}) {
-                uint8_t dst[8] = {};
-                const Call c = slot_of([&] { ASSERT_EQ(f.bits(msg.data(), 0, dst, 0, bits), vekStatusOk); });
-                SCOPED_TRACE(testing::Message() << f.name << " bits " << bits << (yes ? " yes" : " no"));
-                EXPECT_EQ(describe(c), describe(yes ? Call{kWindow, e} : Call{}));
-                if (yes) {
-                    EXPECT_EQ(c.len, (bits + 7) / 8);
+            for (int32_t bits : {1, 128, 129, 317, 320}) {
+                for (int32_t srcOff : {0, 3}) {
+                    for (int32_t dstOff : {0, 5, 40, 1000}) {
+                        uint8_t dst[8] = {};
+                        const Call c = slot_of(
+                            [&] { ASSERT_EQ(f.bits(msg.data(), srcOff, dst, dstOff, bits), vekStatusOk); });
+                        SCOPED_TRACE(testing::Message() << f.name << " bits " << bits << " srcOff " << srcOff
+                                                        << " dstOff " << dstOff << (yes ? " yes" : " no"));
+                        EXPECT_EQ(describe(c), describe(yes ? Call{kWindowField, e} : Call{}));
+                        if (yes) {
+                            EXPECT_EQ(c.len, bits);
+                            EXPECT_EQ(c.src, msg.data());
+                            EXPECT_EQ(c.src_offset, srcOff);
+                            EXPECT_EQ(c.dst, dst);
+                            EXPECT_EQ(c.dst_offset, dstOff);
+                        }
+                    }
                 }
             }
         }

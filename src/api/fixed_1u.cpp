@@ -1,95 +1,55 @@
-// Bit-granular fixed CRCs: argument checks, the source window, path choice and
-// the write of the CRC at a destination bit offset.
+// Bit-granular fixed CRCs: argument checks and path choice.
 //
 // The window covers bit positions srcBitOffset .. bitLen-1 of pSrc (position p
-// is bit p % 8 of byte p / 8).  Exactly the n = ceil(bitLen / 8) bytes
-// pSrc[0..n-1] are read; in them, byte 0 is ANDed with (0xFF << srcBitOffset)
-// mod 2^8 and, when k = bitLen % 8 is not 0, byte n-1 with 2^k - 1.  The masks
-// act on copies: the source is only read, so it may lie in read-only memory.
-//
-// The CRC's bit j goes to destination position dstBitOffset + j: with
-// W = (CRC << dstBitOffset) mod 2^32, destination bytes covered entirely are
-// stored and the partly covered first and last bytes are ORed with W's bytes;
-// no other byte is read or written.  The CRC is complete before the first
-// destination byte is written, so pDst may point into the window.
-//
-// Offsets of 8 or more name no position of the first byte.  They are accepted,
-// and the shifts are taken as exact multiplication by 2^offset, truncated to
-// the width of the mask or of W, for every count (no shift is ever evaluated
-// with a count beyond its type): a srcBitOffset of 8 or more clears all of
-// byte 0, and a dstBitOffset of 32 or more makes W = 0, which the store/OR rule
-// writes as it writes any W (stored bytes become 0, ORed bytes keep their
-// value).  The bytes touched stay those of the window and of the field.
+// is bit p % 8 of byte p / 8); the CRC's bit j goes to destination position
+// dstBitOffset + j (kernels/kernel_table.h, WindowFieldFn, gives the bytes
+// read and written, kernels/window_field.h the masks, the store/OR rule and
+// what offsets of 8 or more do).  Every path reads the whole window before it
+// writes the field, so pDst may point into the window.
 #include "api/fixed.h"
 #include "dispatch/dispatch.h"
 #include "kernels/table_kernels.h"
+#include "kernels/window_field.h"
 #include "vekcore.h"
 #include "vekez4.h"
 
 namespace vek {
 namespace {
 
-// (0xFF << s) mod 2^8: bits s..7 of byte 0 stay (none for s >= 8).
-constexpr uint8_t first_byte_mask(int32_t s) { return static_cast<uint8_t>(0xFFu << (s < 8 ? s : 8)); }
-// 2^k - 1 for k = 1..7: bits 0..k-1 of the last byte stay; k = 0 keeps it
-// whole, which is 2^8 - 1, the same formula for k - 1 taken mod 8.
-constexpr uint8_t last_byte_mask(int32_t k) { return static_cast<uint8_t>((2u << ((k - 1) & 7)) - 1u); }
-
-// What the export keeps across its calls, in one register: the window's n
-// bytes (at most 2^28) in bits 0..31, the first and last masks in bits 32..39
-// and 40..47, the destination shift min(dstBitOffset, 40) in bits 48..55.
-struct Plan {
-    uint64_t bits;
-    int32_t n() const { return static_cast<int32_t>(bits & 0xFFFFFFFFu); }
-    uint8_t first_mask() const { return static_cast<uint8_t>(bits >> 32); }
-    uint8_t last_mask() const { return static_cast<uint8_t>(bits >> 40); }
-    int shift() const { return static_cast<int>(bits >> 48); }
-};
-
-// The CRC of the window bytes.  Two queries of the same answer decide the
-// path: the first, only for windows of at least kFoldMinLen bytes, chooses
-// folding; the second chooses the single carry-less reduction for windows of
-// up to 16 bytes.  A longer window is taken by the table-driven loop once
-// folding is declined.  The window kernel takes both sizes.
-inline uint32_t window_crc(int e, const uint8_t* src, Plan plan) {
-    if (plan.n() >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
-    const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-    if (clmul && plan.n() < kFoldMinLen)
-        return kernels().window[e](src, plan.n(), plan.first_mask(), plan.last_mask());
-    return table_window(*kEntryTables[e], fixed_width(e), src, plan.n(), plan.first_mask(), plan.last_mask());
+// Entry E's window over its slicing tables: the path without carry-less
+// multiply.
+template <int E>
+uint32_t table_window_of(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask) {
+    return table_window(*kEntryTables[E], fixed_width(E), p, n, first_mask, last_mask);
 }
 
-// Writes the CRC of width w shifted left by `shift` = min(offset, 40): byte 0
-// ORed unless the offset is 0, then the whole bytes stored, then the byte
-// after them ORed.  W = (crc << offset) mod 2^32 is crc << shift taken in 64
-// bits: crc < 2^24, so every offset of 32 or more leaves nothing in the low 32.
-inline void write_field(uint8_t* dst, int w, int shift, uint32_t crc) {
-    const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
-    const int whole = w / 8;
-    auto byte = [word](int i) { return static_cast<uint8_t>(word >> (8 * i)); };
-    if (shift == 0) {
-        for (int i = 0; i < whole; ++i) dst[i] = byte(i);
-        return;
-    }
-    dst[0] = static_cast<uint8_t>(dst[0] | byte(0));
-    for (int i = 1; i < whole; ++i) dst[i] = byte(i);
-    dst[whole] = static_cast<uint8_t>(dst[whole] | byte(whole));
+// That window with its field, out of line: the export reaches it by a jump.
+template <int E>
+__attribute__((noinline)) vekStatus table_window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
+                                                       int32_t dstBitOffset, int32_t bitLen) {
+    return window_field<&table_window_of<E>, fixed_width(E)>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 
-inline vekStatus crc_1u(int e, const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
+// Two queries of the same answer decide the path: the first, only for
+// windows of at least kFoldMinLen bytes, chooses folding; the second chooses
+// the single carry-less reduction for windows of up to 16 bytes.  Either way
+// the tier's field-writing window kernel, which folds or reduces by the
+// window's size, takes the checked arguments as they came, and the export ends
+// by jumping to it.  A longer window is taken by the table-driven loop once
+// folding is declined.
+template <int E>
+inline vekStatus crc_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
                         int32_t bitLen) {
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
-    const int32_t k = bitLen & 7;
-    const int32_t n = (bitLen >> 3) + (k != 0 ? 1 : 0);  // at most 2^28
-    const Plan plan{uint64_t{static_cast<uint32_t>(n)} | (uint64_t{first_byte_mask(srcBitOffset)} << 32) |
-                    (uint64_t{last_byte_mask(k)} << 40) |
-                    (uint64_t{static_cast<uint32_t>(dstBitOffset < 40 ? dstBitOffset : 40)} << 48)};
-    const uint32_t crc = window_crc(e, pSrc, plan);
-    write_field(pDst, fixed_width(e), plan.shift(), crc);
-    return vekStatusOk;
+    const bool short_window = window_bytes(bitLen) < kFoldMinLen;
+    if (short_window || __builtin_expect(ownGetFeature(vekCpuClmul) == 0, 0)) {
+        const bool clmul = ownGetFeature(vekCpuClmul) != 0;
+        if (__builtin_expect(!clmul || !short_window, 0))
+            return table_window_field<E>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    }
+    return published_kernels().window_field[E](pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 
 }  // namespace
@@ -99,19 +59,19 @@ extern "C" {
 
 VEK_API vekStatus VEK_CALL veksCRC16_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                         int32_t dstBitOffset, int32_t bitLen) {
-    return vek::crc_1u(vek::kCrc16, pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return vek::crc_1u<vek::kCrc16>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 VEK_API vekStatus VEK_CALL veksCRC24a_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                          int32_t dstBitOffset, int32_t bitLen) {
-    return vek::crc_1u(vek::kCrc24a, pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return vek::crc_1u<vek::kCrc24a>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 VEK_API vekStatus VEK_CALL veksCRC24b_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                          int32_t dstBitOffset, int32_t bitLen) {
-    return vek::crc_1u(vek::kCrc24b, pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return vek::crc_1u<vek::kCrc24b>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 VEK_API vekStatus VEK_CALL veksCRC24c_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                          int32_t dstBitOffset, int32_t bitLen) {
-    return vek::crc_1u(vek::kCrc24c, pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return vek::crc_1u<vek::kCrc24c>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 
 }  // extern "C"

@@ -11,8 +11,8 @@ namespace {
 inline vekStatus crc_8u(int e, const uint8_t* pSrc, int32_t len, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
-    if (len >= kFoldMinLen && ownGetFeature(vekCpuClmul) != 0)
-        return kernels().builtin[e](pSrc, 0, len, fixed_width(e), nullptr, pCRC);
+    if (len >= kFoldMinLen && __builtin_expect(ownGetFeature(vekCpuClmul) != 0, 1))
+        return published_kernels().builtin[e](pSrc, 0, len, fixed_width(e), nullptr, pCRC);
     return table_crc(*kEntryTables[e], fixed_width(e), pSrc, len, 0, pCRC);
 }
 

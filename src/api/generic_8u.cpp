@@ -1,10 +1,15 @@
 // veksCRC_8u: argument checks, choice of constants and of kernel.
 //
 // The common call, a built-in polynomial, costs little more than its kernel:
-// the polynomial is found by builtin_entry's one hashed probe, only what that
-// path needs lives across the feature query, and the kernel is reached by a
-// tail jump.  Every other polynomial leaves for a path of its
-// own before the query, which it asks there at the same point of the checks.
+// the polynomial is found by builtin_slot's one hashed probe and one compare,
+// only what the kernel needs lives across the feature query, and the kernel
+// is reached by a tail jump.  The export itself keeps no stack frame: it jumps
+// to the path of its polynomial, built-in or not, which asks the query at the
+// same point of the checks.
+//
+// Across the query, init is kept apart from everything else: in a chain of
+// calls each init is the previous CRC, and a length or entry packed with it
+// would make the kernel's addresses and branches wait for that CRC.
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/gf2.h"
@@ -30,51 +35,43 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
         return vekStatusNoOptPolyWarning;
     }
     if (pOptPoly->poly != poly) return vekStatusPolyMismatch;
-    const KernelTable& kt = kernels();
+    const KernelTable& kt = published_kernels();
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
 }
 
 // A caller's record: when every check will pass (worked out before the query,
-// which nothing of it can see), only the source, the destination, the length
-// with init and the record live across the query; the degree is the record's
-// polynomial's, which equals poly.
+// which nothing of it can see), the source, the destination, init, the record
+// and the length with the degree in one register live across the query.
 __attribute__((noinline)) vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly,
                                                const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
-    const KernelTable* t = g_kernels.load(std::memory_order_acquire);
-    if (t == nullptr || !gf2::valid_degree(gf2::degree_of(poly)) || pOptPoly == nullptr || pOptPoly->poly != poly)
+    const int d = gf2::degree_of(poly);
+    if (!gf2::valid_degree(d) || pOptPoly == nullptr || pOptPoly->poly != poly)
         return crc_checked(pSrc, len, poly, pOptPoly, init, pCRC);
-    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
-    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    return (wide ? t->crc : t->crc_narrow)(pSrc, static_cast<uint32_t>(len_init), static_cast<int32_t>(len_init >> 32),
-                                           gf2::degree_of(pOptPoly->poly), pOptPoly, pCRC);
+    const uint64_t len_degree = uint64_t{static_cast<uint32_t>(len)} | (uint64_t{static_cast<uint32_t>(d)} << 32);
+    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
+    const KernelTable& kt = published_kernels();
+    return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, static_cast<int32_t>(len_degree),
+                                           static_cast<int32_t>(len_degree >> 32), pOptPoly, pCRC);
 }
 
-vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
-                         uint32_t init, uint32_t* pCRC);
-
-// The first call of the process: publish the tier's table, then start over.
-__attribute__((noinline, cold)) vekStatus first_call(const uint8_t* pSrc, int32_t len, uint64_t poly,
-                                                     const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
-    resolve_kernels();
-    return crc_generic_8u(pSrc, len, poly, pOptPoly, init, pCRC);
+// A built-in polynomial, found in slot s: its kernels, its width, pOptPoly not
+// read.  The arguments come in the kernel's order, so that the registers they
+// are restored to after the query are the kernel's.
+__attribute__((noinline)) vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len,
+                                                const BuiltinSlot* s, uint32_t* pCRC) {
+    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
+    const KernelTable& kt = published_kernels();
+    const int32_t e = s->entry;
+    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, init, len, s->width, nullptr, pCRC);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
                                 uint32_t init, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
-    const int e = builtin_entry(poly);
-    if (e < 0) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
-    if (g_kernels.load(std::memory_order_acquire) == nullptr) return first_call(pSrc, len, poly, pOptPoly, init, pCRC);
-    // Constants built in: pOptPoly is not read.  Across the query live only
-    // the source, the destination, the length with init, and the entry; the
-    // table, published before, is loaded again after it.
-    const uint64_t len_init = (uint64_t{static_cast<uint32_t>(len)} << 32) | init;
-    const bool wide = ownGetFeature(vekCpuVpclmul) != 0;
-    const KernelTable& kt = *g_kernels.load(std::memory_order_acquire);
-    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, static_cast<uint32_t>(len_init),
-                                                         static_cast<int32_t>(len_init >> 32),
-                                                         kModuleBuiltins[e].width, nullptr, pCRC);
+    const BuiltinSlot* s = &builtin_slot(poly);
+    if (__builtin_expect(s->poly != poly, 0)) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
+    return crc_builtin(pSrc, init, len, s, pCRC);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Which tier's kernels this process runs: chosen by the module's own probe on
 // the first call and published atomically; afterwards one load per call.
+// Until then the published table is kFirstCall, whose every slot resolves the
+// tier and runs the same slot of its table, so a front end calls through
+// whatever it loads and never tests for an unresolved tier.
 #ifndef VEK_DISPATCH_DISPATCH_H
 #define VEK_DISPATCH_DISPATCH_H
 
@@ -11,15 +14,29 @@
 
 namespace vek {
 
-// The published table; null until the first call resolves it.
-extern std::atomic<const KernelTable*> g_kernels;
+// Inside one image: the objects are built with hidden visibility, and saying
+// so at the declaration lets every load of the published table address it
+// directly instead of through the GOT.
+#if defined(_WIN32)
+#  define VEK_INTERNAL
+#else
+#  define VEK_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
+// The published table; kFirstCall until the first call resolves it.
+extern VEK_INTERNAL std::atomic<const KernelTable*> g_kernels;
+extern VEK_INTERNAL const KernelTable kFirstCall;
 
 // The first call's slow path: probes, publishes and returns the table.
 const KernelTable& resolve_kernels();
 
+// What the front ends call through: the tier's table, or kFirstCall.
+inline const KernelTable& published_kernels() { return *g_kernels.load(std::memory_order_acquire); }
+
+// The tier's table itself, resolved if need be.
 inline const KernelTable& kernels() {
     const KernelTable* t = g_kernels.load(std::memory_order_acquire);
-    return t != nullptr ? *t : resolve_kernels();
+    return t != &kFirstCall ? *t : resolve_kernels();
 }
 
 // The name of the tier whose table kernels() returns.

@@ -67,7 +67,15 @@ constexpr bool well_formed(const BuiltinPoly (&list)[N]) {
 
 }  // namespace builtins_detail
 
-// Where builtin_entry looks: a table of 2^kHashBits slots indexed by the top
+// What builtin_slot finds for a polynomial: the entry and its width when
+// slot.poly equals it, nothing of it otherwise.
+struct BuiltinSlot {
+    uint64_t poly;
+    int32_t entry;  // -1 in an empty slot
+    int32_t width;  // 0 in an empty slot
+};
+
+// Where builtin_slot looks: a table of 2^kHashBits slots indexed by the top
 // bits of poly * kMultiplier, the first odd multiplier from a fixed start that
 // puts every listed polynomial in a slot of its own.  One multiply, one load
 // and one compare for any poly, where a chain of compares grows with the list.
@@ -93,35 +101,45 @@ constexpr uint64_t find_multiplier() {
 
 inline constexpr uint64_t kMultiplier = find_multiplier();
 
-struct Slot {
-    uint64_t poly;  // 0 in an empty slot, which no entry has
-    int entry;      // -1 in an empty slot
-};
-
-constexpr std::array<Slot, (1 << kHashBits)> make_slots() {
-    std::array<Slot, (1 << kHashBits)> t{};
-    for (Slot& s : t) s = {0, -1};
+// An empty slot holds entry 0's polynomial, which lives in a slot of its own:
+// no poly that hashes to an empty slot equals it, so one compare of poly
+// decides for every slot, and poly 0 finds nothing either.
+constexpr std::array<BuiltinSlot, (1 << kHashBits)> make_slots() {
+    std::array<BuiltinSlot, (1 << kHashBits)> t{};
+    for (BuiltinSlot& s : t) s = {kModuleBuiltins[0].poly, -1, 0};
     for (int i = 0; i < kBuiltinCount; ++i)
-        t[slot_of(kModuleBuiltins[i].poly, kMultiplier)] = {kModuleBuiltins[i].poly, i};
+        t[slot_of(kModuleBuiltins[i].poly, kMultiplier)] = {kModuleBuiltins[i].poly, i, kModuleBuiltins[i].width};
     return t;
 }
 
-inline constexpr std::array<Slot, (1 << kHashBits)> kSlots = make_slots();
+inline constexpr std::array<BuiltinSlot, (1 << kHashBits)> kSlots = make_slots();
 
 }  // namespace builtins_detail
 
-// The index of poly in the module's list, or -1: the polynomials the generic
-// CRC has constants for.  (poly 0 meets an empty slot and gets -1 too.)
-constexpr int builtin_entry(uint64_t poly) {
+// The one slot poly can be in: poly is built in exactly when the slot's poly
+// equals it.
+constexpr const BuiltinSlot& builtin_slot(uint64_t poly) {
     using namespace builtins_detail;
-    const Slot& s = kSlots[slot_of(poly, kMultiplier)];
+    return kSlots[slot_of(poly, kMultiplier)];
+}
+
+// The index of poly in the module's list, or -1: the polynomials the generic
+// CRC has constants for.
+constexpr int builtin_entry(uint64_t poly) {
+    const BuiltinSlot& s = builtin_slot(poly);
     return s.poly == poly ? s.entry : -1;
 }
 
 namespace builtins_detail {
 constexpr bool finds_every_entry() {
     for (int i = 0; i < kBuiltinCount; ++i)
-        if (builtin_entry(kModuleBuiltins[i].poly) != i) return false;
+        if (builtin_entry(kModuleBuiltins[i].poly) != i ||
+            builtin_slot(kModuleBuiltins[i].poly).width != kModuleBuiltins[i].width)
+            return false;
+    // A slot's poly can only match a poly that hashes to it: every slot whose
+    // own poly hashes to it holds an entry.
+    for (std::size_t j = 0; j < kSlots.size(); ++j)
+        if (slot_of(kSlots[j].poly, kMultiplier) == j && kSlots[j].entry < 0) return false;
     return builtin_entry(0) == -1;
 }
 }  // namespace builtins_detail

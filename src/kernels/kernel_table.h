@@ -26,6 +26,21 @@ using CrcFn = vekStatus (*)(const uint8_t* pSrc, uint32_t init, int32_t len, int
 // Byte 0 is read only by the first load, byte n-1 only by the last.
 using WindowFn = uint32_t (*)(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t last_mask);
 
+// A bit-window export's work after its checks and queries: the fixed CRC of
+// width w = 16 or 24 of the window srcBitOffset .. bitLen-1 of pSrc (its n =
+// ceil(bitLen / 8) bytes, byte 0 ANDed with (0xFF << srcBitOffset) mod 2^8 and
+// byte n-1, when k = bitLen % 8 is not 0, with 2^k - 1), written at
+// destination bit offset dstBitOffset: with W = (crc << dstBitOffset) mod 2^32
+// (0 for offsets of 32 or more), dst[0..w/8-1] are stored with W's bytes when
+// the offset is 0; otherwise dst[0] and dst[w/8] are ORed with W's bytes 0 and
+// w/8 and the bytes between are stored.  The arguments are those of the
+// export, checked: pointers non-null, bitLen >= 1, offsets >= 0.  Reads
+// exactly the n source bytes, all of them before the first write, so pDst may
+// lie in the window; touches no other destination byte.  Always returns
+// vekStatusOk, so an export can end by jumping to it.
+using WindowFieldFn = vekStatus (*)(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
+                                    int32_t bitLen);
+
 // The kernels of a tier for a list of N built-in polynomials (builtins.h):
 // entry i of each per-entry array serves entry i of the list.
 template <std::size_t N>
@@ -37,6 +52,8 @@ struct KernelTableOf {
     CrcFn builtin_narrow[N];     // the same on a "no" for VPCLMULQDQ
     WindowFn window[N];          // bit windows of entry i's fixed CRC; null for an entry
                                  // without one
+    WindowFieldFn window_field[N] = {};  // window[i] with the field written (window_field.h);
+                                         // null where window[i] is
 };
 
 // The module's.

@@ -11,10 +11,10 @@
 //   PackLanes512  AVX-512 BW: VPTESTMB to an opmask, 64 values per load
 // Bit k of a movemask is byte k's, so the masks come out least significant
 // bit first; for refin = false the bytes of every 8-byte group are reversed
-// first (one byte shuffle per load), which reverses the bits of each packed
-// byte.  Validity: the OR of every value loaded, checked once per call for
-// a bit other than bit 0.  Each lanes type needs its unit's flags; internal
-// linkage, as every kernel header.
+// first (a byte shuffle per load, BSWAP on the 64-bit lanes), which reverses
+// the bits of each packed byte.  Validity: the OR of every value loaded,
+// checked once per call for a bit other than bit 0.  Each lanes type needs
+// its unit's flags; internal linkage, as every kernel header.
 #ifndef VEK_KERNELS_PACK_BITS_H
 #define VEK_KERNELS_PACK_BITS_H
 

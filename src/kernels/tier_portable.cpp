@@ -12,6 +12,7 @@
 #include "kernels/kernel_table.h"
 #include "kernels/pack_bits.h"
 #include "kernels/table_kernels.h"
+#include "kernels/window_field.h"
 
 namespace vek::tier_portable {
 namespace {
@@ -45,9 +46,11 @@ constexpr KernelTable make_table(std::index_sequence<I...>) {
     return {crc, crc, {&builtin<I>...}, {&builtin<I>...}, {window_slot<I>()...}};
 }
 
+constexpr KernelTable kKernels = make_table(std::make_index_sequence<kBuiltinCount>{});
+
 }  // namespace
 
-extern const KernelTable kTable = make_table(std::make_index_sequence<kBuiltinCount>{});
+extern const KernelTable kTable = with_window_fields<kKernels>();
 
 bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
     return pack_bits_with<PackLanes64>(bits, n, refin, out);

@@ -2,13 +2,14 @@
 // tests/companion/reference.h: a random model (any width 3..64, either bit
 // order, refout free), a tier the input chooses (forced when this processor
 // runs it), and one call: one-shot, streaming in three pieces, combine, a bit
-// window or a batch.  Bad widths and too-wide values must be refused with
+// window, a batch or a batch of one-bit-per-byte rows.  Bad widths and too-wide values must be refused with
 // their status.  The message lies read-only against an unreadable page.
 //
 // Input: [tier] [width] [orders | op] [poly x8] [init x8] [xorout x8]
 //        [a x4] [b x4] message...
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "any/dispatch.h"
 #include "companion/reference.h"
@@ -90,6 +91,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (vekaCRC_1u(src, first, len, &rec, &got) != vekStatusOk) fail("window status");
             want = ref_window(m, src, first, len);
             break;
+        }
+        case 7: {  // rows of one-bit-per-byte values: the message's bytes, or (bit 5) their low bits
+            std::vector<uint8_t> v(src, src + n);
+            if ((ops >> 5) & 1)
+                for (auto& x : v) x &= 1;
+            const uint8_t* rows = place_read_only(v.data(), n, (ops >> 7) & 1);
+            const int32_t count = static_cast<int32_t>(a % 9);
+            const std::size_t len = n ? b % (n + 1) : 0;
+            const std::size_t stride = count > 1 ? (n - len) / static_cast<std::size_t>(count - 1) : 0;
+            uint64_t out[9];
+            std::fill(out, out + 9, uint64_t{0x5A5A5A5A5A5A5A5A});
+            const vekStatus rs =
+                vekaCRCBitRows_1u(rows, static_cast<int64_t>(stride), static_cast<int64_t>(len), count, &rec, out);
+            // Row k's CRC, or no value at the first row holding another byte:
+            // the call stops there, the results before it written, none after.
+            for (int32_t k = 0; k < count; ++k) {
+                const uint8_t* row = rows + k * stride;
+                if (std::any_of(row, row + len, [](uint8_t x) { return x > 1; })) {
+                    if (rs != vekStatusBadBitValue) fail("bit rows: row %d holds a bad value, status %d", k, rs);
+                    for (int32_t j = k; j < count; ++j)
+                        if (out[j] != 0x5A5A5A5A5A5A5A5Au) fail("bit rows: result %d written after row %d", j, k);
+                    return 0;
+                }
+                vektest::RefCrc ref(m);
+                for (std::size_t q = 0; q < len; ++q) ref.bit(row[q]);
+                if (out[k] != ref.value())
+                    fail("bit rows %d of %d, %zu bits, tier %s: %llx, want %llx", k, count, len,
+                         vek::any::any_tier_name(), static_cast<unsigned long long>(out[k]),
+                         static_cast<unsigned long long>(ref.value()));
+            }
+            if (rs != vekStatusOk) fail("bit rows status %d", rs);
+            return 0;
         }
         default: {  // a batch of count messages of len bytes at stride
             const int32_t count = static_cast<int32_t>(a % 9);

@@ -41,6 +41,8 @@ TEST(RealFeatureLayer, AnswersAsTheProbeForEveryMask) {
         {kUnknown, false},
         {kUnknown | vekCpuClmul, false},
         {uint64_t{1} << 63, false},
+        {(uint64_t{1} << 63) | vekCpuClmul, false},
+        {~uint64_t{0}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ownGetFeature(c.mask), c.want ? 1 : 0) << std::hex << "mask 0x" << c.mask;
