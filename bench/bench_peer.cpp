@@ -111,8 +111,12 @@ uint32_t call_window16(const uint8_t* p, int32_t n, uint32_t, const void*) {
     // stores to retire instead of taking their values.
     return field[0] | (uint32_t{field[1]} << 8);
 }
+// The tier's field-writing kernel, called and read back as the export is,
+// so export minus kernel is the export's own work only.
 uint32_t call_window16_kernel(const uint8_t* p, int32_t n, uint32_t, const void*) {
-    return g_table->window[0](p, n, 0xF8, 0x1F);
+    uint8_t field[4] = {};
+    g_table->window_field[0](p, 3, field, 0, 8 * n - 3);
+    return field[0] | (uint32_t{field[1]} << 8);
 }
 
 enum class Mode { throughput, latency };
