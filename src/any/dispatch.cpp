@@ -12,18 +12,22 @@ namespace vek::any {
 
 namespace {
 
-// The 64-bit-frame kernels of each carry-less tier, by the tier's name (not
-// by comparing addresses, which is no constant expression under a sanitizer).
-struct Fold64Of {
+// The companion's own kernels of each tier, by the tier's name (not by
+// comparing addresses, which is no constant expression under a sanitizer):
+// the 64-bit frame's, which only the carry-less tiers have, and the packer of
+// one-bit-per-byte rows, which every tier has.
+struct CompanionOf {
     const char* tier;
-    const Fold64Table* table;
+    const Fold64Table* fold64;
+    PackBitsFn pack;
 };
-constexpr Fold64Of kFold64Tables[] = {
-    {"pclmul_sse41", &tier_pclmul_sse41::kFold64},
-    {"pclmul_avx512", &tier_pclmul_avx512::kFold64},
-    {"vpclmul_avx2", &tier_vpclmul_avx2::kFold64},
-    {"vpclmul_avx512", &tier_vpclmul_avx512::kFold64},
-    {"vpclmul_zen_avx512", &tier_vpclmul_zen_avx512::kFold64},
+constexpr CompanionOf kCompanion[] = {
+    {"portable", nullptr, &tier_portable::pack_bits},
+    {"pclmul_sse41", &tier_pclmul_sse41::kFold64, &tier_pclmul_sse41::pack_bits},
+    {"pclmul_avx512", &tier_pclmul_avx512::kFold64, &tier_pclmul_avx512::pack_bits},
+    {"vpclmul_avx2", &tier_vpclmul_avx2::kFold64, &tier_vpclmul_avx2::pack_bits},
+    {"vpclmul_avx512", &tier_vpclmul_avx512::kFold64, &tier_vpclmul_avx512::pack_bits},
+    {"vpclmul_zen_avx512", &tier_vpclmul_zen_avx512::kFold64, &tier_vpclmul_zen_avx512::pack_bits},
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -31,48 +35,26 @@ constexpr bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Entry i of `list` whose tier is `tier`, or -1.
-template <class T, std::size_t N>
-constexpr int index_of(const T (&list)[N], const char* tier) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (same_name(list[i].tier, tier)) return static_cast<int>(i);
+// The line of kCompanion for `tier`, or -1.
+constexpr int companion_index(const char* tier) {
+    for (std::size_t i = 0; i < std::size(kCompanion); ++i)
+        if (same_name(kCompanion[i].tier, tier)) return static_cast<int>(i);
     return -1;
 }
 
-constexpr int fold64_index(const char* tier) { return index_of(kFold64Tables, tier); }
+// A tier added to tiers.h needs its line above.
+template <std::size_t... I>
+constexpr bool every_tier_has_its_line(std::index_sequence<I...>) {
+    return ((companion_index(kTiers[I].name) >= 0) && ...);
+}
+static_assert(every_tier_has_its_line(std::make_index_sequence<kTierCount>{}),
+              "the companion's kernels for every tier");
 
-// Every tier's packer of one-bit-per-byte rows.
-struct PackBitsOf {
-    const char* tier;
-    PackBitsFn pack;
-};
-constexpr PackBitsOf kPackBits[] = {
-    {"portable", &tier_portable::pack_bits},
-    {"pclmul_sse41", &tier_pclmul_sse41::pack_bits},
-    {"pclmul_avx512", &tier_pclmul_avx512::pack_bits},
-    {"vpclmul_avx2", &tier_vpclmul_avx2::pack_bits},
-    {"vpclmul_avx512", &tier_vpclmul_avx512::pack_bits},
-    {"vpclmul_zen_avx512", &tier_vpclmul_zen_avx512::pack_bits},
-};
+constexpr const CompanionOf& companion_of(const Tier& t) { return kCompanion[companion_index(t.name)]; }
 
 constexpr bool folds(const Tier& t) { return (t.needs & kPclmul) != 0; }
 
-// A tier added to tiers.h that folds needs its line above.
-template <std::size_t... I>
-constexpr bool every_folding_tier_has_fold64(std::index_sequence<I...>) {
-    return ((!folds(kTiers[I]) || fold64_index(kTiers[I].name) >= 0) && ...);
-}
-static_assert(every_folding_tier_has_fold64(std::make_index_sequence<kTierCount>{}),
-              "a 64-bit-frame table for every carry-less tier");
-template <std::size_t... I>
-constexpr bool every_tier_packs(std::index_sequence<I...>) {
-    return ((index_of(kPackBits, kTiers[I].name) >= 0) && ...);
-}
-static_assert(every_tier_packs(std::make_index_sequence<kTierCount>{}), "a bit packer for every tier");
-
-constexpr const Fold64Table* fold64_of(const Tier& t) {
-    return folds(t) ? kFold64Tables[fold64_index(t.name)].table : nullptr;
-}
+constexpr const Fold64Table* fold64_of(const Tier& t) { return folds(t) ? companion_of(t).fold64 : nullptr; }
 
 // A tier that needs PCLMULQDQ folds in its record kernel and has the 64-bit
 // frame's; the one that does not is the portable tier, whose record kernel is
@@ -80,7 +62,7 @@ constexpr const Fold64Table* fold64_of(const Tier& t) {
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
     return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I]), folds(kTiers[I])>(
-        kPackBits[index_of(kPackBits, kTiers[I].name)].pack)...}};
+        companion_of(kTiers[I]).pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
 

@@ -17,20 +17,14 @@
 
 namespace vek {
 
-// Each carry-less tier also has the companion's 64-bit-frame kernels, kFold64.
-namespace tier_portable { extern const KernelTable kTable; }
-namespace tier_pclmul_sse41 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
-namespace tier_pclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
-namespace tier_vpclmul_avx2 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
-namespace tier_vpclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
-namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; }
-// Every tier also packs one-bit-per-byte rows for the companion (PackBitsFn).
-namespace tier_portable { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
-namespace tier_pclmul_sse41 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
-namespace tier_pclmul_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
-namespace tier_vpclmul_avx2 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
-namespace tier_vpclmul_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
-namespace tier_vpclmul_zen_avx512 { bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+// Each carry-less tier also has the companion's 64-bit-frame kernels, kFold64,
+// and every tier packs one-bit-per-byte rows for it (PackBitsFn).
+namespace tier_portable { extern const KernelTable kTable; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_pclmul_sse41 { extern const KernelTable kTable; extern const Fold64Table kFold64; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_pclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_avx2 { extern const KernelTable kTable; extern const Fold64Table kFold64; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
+namespace tier_vpclmul_zen_avx512 { extern const KernelTable kTable; extern const Fold64Table kFold64; bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out); }
 
 // What a tier needs, one bit per feature of the probe.
 enum Feature : uint32_t {
