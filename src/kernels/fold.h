@@ -84,11 +84,9 @@ struct RecordConstants {
     // x^32 mu + floor(x^32 k0 / P'), and by Barrett with mu the last term is
     // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
     // critical path.
-    // The record holds the lane constants of distances 0..7 only, and no
-    // x^(8n) for the register start's share.
+    // The record holds the lane constants of distances 0..7 only.
     static constexpr int kMergeVectors = 2;
-    static constexpr bool kInitTerm = false;  // no powers of x: I goes onto the bytes
-    VEK_INLINE uint32_t x8n(int) const { return 0; }
+    static constexpr bool kMergeHigh = false;  // lane products below x^96
     // Lane i of 512-bit vector j (j = 2, 3) of a 256-byte window is d = 15 - 4j
     // - i blocks before its end: its pair (x^(128d + 32), x^(128d + 96)) mod P'
     // is (k[2d], k[2d+1]), with x^32 mod P' = plo for d = 0.
@@ -121,19 +119,23 @@ struct BuiltinConstants {
     VEK_INLINE uint64_t mu96() const { return kMu96; }
 
     static constexpr int kMergeVectors = 4;
+    // The lane products come out times x^32, below x^128: the Barrett step's
+    // T is then the sum's high half, which a multiply selects without a shift.
+    static constexpr bool kMergeHigh = true;
     struct MergeTable {
         alignas(64) uint64_t q[4][8];
     };
     // Lane i of 512-bit vector j of a 256-byte window, d = 15 - 4j - i blocks
-    // before its end: (x^(128d + 32), x^(128d + 96)) mod P'.
+    // before its end: (x^(128d + 32), x^(128d + 96)) mod P', each in the upper
+    // half of its 64-bit lane (times x^32).
     static constexpr MergeTable make_merge() {
         MergeTable t{};
         const uint32_t plo = gf2::pprime_low(Poly);
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i) {
                 const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
-                t.q[j][2 * i] = gf2::xpow_mod(128 * d + 32, plo);
-                t.q[j][2 * i + 1] = gf2::xpow_mod(128 * d + 96, plo);
+                t.q[j][2 * i] = uint64_t{gf2::xpow_mod(128 * d + 32, plo)} << 32;
+                t.q[j][2 * i + 1] = uint64_t{gf2::xpow_mod(128 * d + 96, plo)} << 32;
             }
         return t;
     }
@@ -143,27 +145,6 @@ struct BuiltinConstants {
     VEK_INLINE typename B::V merge(int j, int) const {
         return B::load_aligned(kMerge.q[j]);
     }
-
-    // I * x^(8n) mod P' is the register start's share of the CRC of n bytes:
-    // with x^(8n) mod P' for n <= 256 at hand it is one multiply beside the
-    // message's, added after the merge, so a chain of calls through init
-    // waits for that multiply alone, not for the loads and the whole fold.
-    static constexpr bool kInitTerm = true;
-    struct PowTable {
-        uint32_t t[257];
-    };
-    static constexpr PowTable make_pow() {  // t[n] = x^(8n) mod P'
-        PowTable t{};
-        const uint32_t plo = gf2::pprime_low(Poly);
-        uint32_t r = 1;
-        for (int n = 0; n <= 256; ++n) {
-            t.t[n] = r;
-            r = gf2::mulx_mod(r, 8, plo);
-        }
-        return t;
-    }
-    static constexpr PowTable kPow = make_pow();
-    VEK_INLINE uint32_t x8n(int n) const { return kPow.t[n]; }
 };
 
 struct PlainEdges {
@@ -418,13 +399,15 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // vector holding byte 0 comes from one masked load (Simd512::load_high), the
 // vectors after it from plain ones, and the vectors wholly before byte 0 are
 // zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal (a head-only message with a built-in polynomial adds
-// I * x^(8n) after the merge instead).  Then every window folds onto the four
-// accumulators by 2048 bits (two windows per pass of the loop with U = 2), and the last window's 16 lanes merge in one level: lane of d
-// blocks before the end times x^(128d + 32) and x^(128d + 96) mod P' (its
-// halves), all 96-bit products added, which is congruent to M * x^32, and one
-// 96-bit Barrett step.  A record has the lane constants of d <= 7 only: its
-// first two vectors fold by 8 blocks onto the last two first.
+// the byte reversal: no multiply of its own, which independent calls would
+// queue on the one multiplier (on Zen 5 an x^(8n) term after the merge cost
+// 5-13 % of a short message's throughput).  Then every window folds onto the
+// four accumulators by 2048 bits (two windows per pass of the loop with
+// U = 2), and the last window's 16 lanes merge in one level: lane of d blocks
+// before the end times x^(128d + 32) and x^(128d + 96) mod P' (its halves),
+// all 96-bit products added, which is congruent to M * x^32, and one 96-bit
+// Barrett step.  A record has the lane constants of d <= 7 only: its first two
+// vectors fold by 8 blocks onto the last two first.
 template <class S, class C, class E, int U>
 struct Windows {
     using B = typename S::Blocks;  // the merge works on block values
@@ -435,39 +418,44 @@ struct Windows {
     // one three-input XOR each as they leave the multiplier one vector after
     // the other (the head's first vector, from the masked load, last), so no
     // tree of additions waits after the last of them.
-    // `extra` (below x^96) is added to the sum.
     template <int K>
-    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s, __m128i extra) {
+    static VEK_INLINE uint32_t merge(V* acc, const C& c, int s) {
         if constexpr (K > C::kMergeVectors) {
             const V k8 = c.template fold<B>(8);
             VEK_EACH_LANE
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
-            return merge<C::kMergeVectors>(acc, c, s, extra);
+            return merge<C::kMergeVectors>(acc, c, s);
         } else {
             V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
             for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
-            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.mu96(), c.plo(s)) >> s;
+            if constexpr (C::kMergeHigh)
+                return barrett96_high(B::lanes_sum(sum), c.mu96(), c.plo(s)) >> s;
+            else
+                return barrett96(B::lanes_sum(sum), c.mu96(), c.plo(s)) >> s;
         }
     }
 
     // The head's K vectors (K = ceil(h / 64)), block values, into acc[4-K..3];
     // the last one takes the window's last mask when the message ends there.
-    // WithInit: I goes onto the bytes; otherwise it is left out.
-    template <int K, bool WithInit>
+    // I goes onto the bytes (a bit window's I is zero and is left out).
+    template <int K>
     static VEK_INLINE void head(V* acc, const uint8_t* p, int h, bool ends, uint32_t i, const E& e) {
+        constexpr bool kWithInit = !E::kMasks;
         const int before = 64 * K - h;  // bytes of the first vector before byte 0
         // I's four bytes, big-endian, at raw byte positions before..before+3 of
         // the first vector; past its end (before > 60, only with K > 1) they
-        // go on in the next vector.
+        // go on in the next vector.  A zero I (the fixed CRCs) adds nothing.
         V raw = B::load_high(p, before);
-        if constexpr (WithInit) raw = B::bit_xor(raw, B::word_at(before, i));
+        if constexpr (kWithInit)
+            if (i != 0) raw = B::bit_xor(raw, B::word_at(before, i));
         if constexpr (E::kMasks) raw = B::and_byte(raw, before, e.first_mask);
         if constexpr (K > 1) {
             acc[4 - K] = B::reverse(raw);
             const uint8_t* v = p + (64 - before);
             raw = B::load(v);
-            if constexpr (WithInit) raw = B::bit_xor(raw, B::word_spill(before, i));
+            if constexpr (kWithInit)
+                if (before > 60 && i != 0) raw = B::bit_xor(raw, B::word_spill(before, i));
             VEK_EACH_LANE
             for (int j = 5 - K; j < 3; ++j) {
                 acc[j] = B::reverse(raw);
@@ -484,16 +472,8 @@ struct Windows {
     template <int K>
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
-        if constexpr (C::kInitTerm) {
-            head<K, false>(acc, p, h, true, 0, e);
-            const __m128i extra = i == 0 ? _mm_setzero_si128()
-                                         : _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(i)),
-                                                                _mm_cvtsi32_si128(static_cast<int>(c.x8n(h))), 0x00);
-            return merge<K>(acc, c, s, extra);
-        } else {
-            head<K, true>(acc, p, h, true, i, e);
-            return merge<K>(acc, c, s, _mm_setzero_si128());
-        }
+        head<K>(acc, p, h, true, i, e);
+        return merge<K>(acc, c, s);
     }
 
     static VEK_INLINE uint32_t crc(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
@@ -576,7 +556,7 @@ private:
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
-        return merge<4>(acc, c, s, _mm_setzero_si128());
+        return merge<4>(acc, c, s);
     }
 
     // The head's K vectors and the window after it: the lanes before the
@@ -585,7 +565,7 @@ private:
     static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
                                         const E& e) {
         V acc[4];
-        head<K, true>(acc, p, h, false, i, e);
+        head<K>(acc, p, h, false, i, e);
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
         pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);

@@ -41,16 +41,6 @@ constexpr T xpow_mod_in(uint32_t e, T plo) {
 
 constexpr uint32_t xpow_mod(uint32_t e, uint32_t plo) { return xpow_mod_in<uint32_t>(e, plo); }
 
-// r * x^e mod P' for a 32-bit remainder r.
-constexpr uint32_t mulx_mod(uint32_t r, uint32_t e, uint32_t plo) {
-    for (uint32_t i = 0; i < e; ++i) {
-        const bool carry = (r >> 31) != 0;
-        r <<= 1;
-        if (carry) r ^= plo;
-    }
-    return r;
-}
-
 // floor(x^64 / P') by long division from the top: bit 32 of the quotient is 1,
 // and the remainder register starts at x^64 - x^32 * P' = Plo * x^32.
 constexpr uint64_t barrett_mu(uint32_t plo) {

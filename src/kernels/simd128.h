@@ -157,6 +157,16 @@ VEK_INLINE uint32_t barrett96(__m128i r, uint64_t mu96, uint32_t plo) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(r, _mm_clmulepi64_si128(q, k, 0x00))));
 }
 
+// The same for r = R * x^32 (R < x^96): T is the high half of r, which the
+// multiplies select as it stands, and R mod x^32 is bits 32..63 of r, so no
+// byte shift lies on the path.  The high half of u xor r is q.
+VEK_INLINE uint32_t barrett96_high(__m128i r, uint64_t mu96, uint32_t plo) {
+    const __m128i k = _mm_set_epi64x(static_cast<long long>(mu96), static_cast<long long>(plo));
+    const __m128i q = _mm_xor_si128(_mm_clmulepi64_si128(r, k, 0x11), r);  // high half: q
+    const __m128i qp = _mm_clmulepi64_si128(q, k, 0x01);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(qp, _mm_srli_epi64(r, 32))));
+}
+
 // A * x^32 mod P' for a 128-bit A = H * x^64 + L, in three dependent
 // multiplies.  k96 = x^96 mod P'.
 //   M = H * k96                      (< 2^96)
