@@ -483,15 +483,11 @@ struct Windows {
         // with I off the loads' path, has the shorter chain when calls are
         // chained through init).
         if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
-        if (n <= 256) {
-            const int h = static_cast<int>(n);
-            switch ((h + 63) >> 6) {
-                case 1: return head_only<1>(p, h, i, s, c, e);
-                case 2: return head_only<2>(p, h, i, s, c, e);
-                case 3: return head_only<3>(p, h, i, s, c, e);
-                default: return head_only<4>(p, h, i, s, c, e);
-            }
-        }
+        // K = ceil(n / 64) by two compares (fewer instructions than the
+        // quotient and a chain of three; 2-4 % at 64 B on Zen 5).
+        const int h = static_cast<int>(n);
+        if (n <= 128) return n <= 64 ? head_only<1>(p, h, i, s, c, e) : head_only<2>(p, h, i, s, c, e);
+        if (n <= 256) return n <= 192 ? head_only<3>(p, h, i, s, c, e) : head_only<4>(p, h, i, s, c, e);
         return long_crc(p, n, i, s, c, e);
     }
 
@@ -533,11 +529,16 @@ private:
         const int h = static_cast<int>(((n - 1) & 255) + 1);
         const V k = c.template fold<S>(16);
         Lanes<S, 4> lanes;
-        switch ((h + 63) >> 6) {
-            case 1: first_window<1>(lanes, k, p, n, h, i, e); break;
-            case 2: first_window<2>(lanes, k, p, n, h, i, e); break;
-            case 3: first_window<3>(lanes, k, p, n, h, i, e); break;
-            default: first_window<4>(lanes, k, p, n, h, i, e); break;
+        if (h <= 128) {
+            if (h <= 64)
+                first_window<1>(lanes, k, p, n, h, i, e);
+            else
+                first_window<2>(lanes, k, p, n, h, i, e);
+        } else {
+            if (h <= 192)
+                first_window<3>(lanes, k, p, n, h, i, e);
+            else
+                first_window<4>(lanes, k, p, n, h, i, e);
         }
         int64_t pos = h + 256;
         if constexpr (U == 2)

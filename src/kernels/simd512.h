@@ -77,8 +77,9 @@ struct Simd512 {
         return _mm_xor_si128(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
     }
     static VEK_INLINE V word_pattern(int q, uint32_t w) {
-        const uint64_t twice = uint64_t{__builtin_bswap32(w)} * 0x100000001u;  // its bytes in memory order, twice
-        return _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>((twice << (8 * (q & 3))) >> 32)));
+        const uint32_t b = __builtin_bswap32(w);  // its bytes in memory order
+        const unsigned r = (8u * static_cast<unsigned>(q)) & 31;  // 8 (q mod 4): one rotate
+        return _mm512_set1_epi32(static_cast<int>((b << r) | (b >> ((32 - r) & 31))));
     }
     // Register values to block values and back: the same here.
     static VEK_INLINE V to_blocks(V v) { return v; }
