@@ -236,6 +236,32 @@ TEST_P(GenericKernels, MatchReferenceAtTheWindowSeams) { check_cases(*table_, wi
 
 TEST_P(GenericKernels, MatchReferenceAtEveryOffset) { check_cases(*table_, offset_cases()); }
 
+// A register start whose low d bits are zero (zero itself, or bits only at
+// and above the degree) adds nothing to the message's bytes: the heads of
+// every vector count, the first windows after them and the passes, against
+// the reference.  Random starts almost never meet this case.
+TEST_P(GenericKernels, ZeroRegisterStart) {
+    const uint8_t* buf = random_buffer().data();
+    std::vector<int32_t> lens;
+    for (int32_t n = 1; n <= 600; ++n) lens.push_back(n);
+    for (int32_t n : {1055, 1056, 1057, 4096}) lens.push_back(n);
+    for (const vekCRCOptPoly& rec : test_records()) {
+        const int d = vektest::ref_degree(rec.poly);
+        const uint32_t above = d == 32 ? 0 : ~uint32_t{0} << d;
+        for (int32_t len : lens) {
+            const std::size_t off = static_cast<std::size_t>(len) % kMaxOffset;
+            const uint32_t want = vektest::ref_crc(buf + off, static_cast<std::size_t>(len), rec.poly, 0);
+            for (const Slot& s : slots_of(*table_)) {
+                if (!applies(s, rec.poly)) continue;
+                for (uint32_t init : {uint32_t{0}, above})
+                    ASSERT_EQ(run(s, buf + off, len, init, rec), want)
+                        << s.name << " poly 0x" << std::hex << rec.poly << " init 0x" << init << std::dec << " len "
+                        << len;
+            }
+        }
+    }
+}
+
 // The word has zeros above the degree: implied by the reference comparisons,
 // shown here on all-ones data where a leak would be visible at once.
 TEST_P(GenericKernels, WordHasZerosAboveTheDegree) {
