@@ -545,19 +545,27 @@ private:
             for (; pos + 256 < n; pos += 512) {
                 pass(lanes, k, p, n, pos, e);
                 pass(lanes, k, p, n, pos + 256, e);
-                __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+                pin(lanes);
             }
         for (; pos < n; pos += 256) {
             pass(lanes, k, p, n, pos, e);
-            // Each lane stays in a vector register of its own (above too):
-            // without this g++ 12 may give a lane's product and its carried
-            // value two registers and copy one into the other on every pass.
-            __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
+            pin(lanes);
         }
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
         return merge<4>(acc, c, s);
+    }
+
+    // Each lane in a vector register of its own across a pass of the loop,
+    // where S asks for it (kPinLanes): in the reflected loop g++ 12 may
+    // otherwise give a lane's product and its carried value two registers
+    // and copy one into the other on every pass; in the byte-reversed one the
+    // same barrier is what makes it copy (six register copies per two
+    // windows, four per one; none without it).
+    static VEK_INLINE void pin(Lanes<S, 4>& lanes) {
+        if constexpr (S::kPinLanes)
+            __asm__("" : "+v"(lanes.v[0]), "+v"(lanes.v[1]), "+v"(lanes.v[2]), "+v"(lanes.v[3]));
     }
 
     // The head's K vectors and the window after it: the lanes before the

@@ -36,6 +36,7 @@ struct Simd512 {
     using Half = Simd256;
     static constexpr int kBytes = 64;
     static constexpr int kBlocks = 4;
+    static constexpr bool kPinLanes = false;  // Windows::pin
 
     static VEK_INLINE V load(const uint8_t* p) { return _mm512_loadu_si512(p); }
     static VEK_INLINE V reverse(V v) {
@@ -168,6 +169,7 @@ struct Simd512 {
 // rev128 of the normal result, so lo() and hi() turn back to block values
 // (rev128 is its own inverse) and everything after them is unchanged.
 struct Simd512Reflected : Simd512 {
+    static constexpr bool kPinLanes = true;  // Windows::pin
     // rev128 in every lane: bits reversed in each byte, then the bytes.
     static VEK_INLINE V reflect(V v) { return Simd512::reverse(bits_reversed(v)); }
     static VEK_INLINE V reverse(V raw) { return bits_reversed(raw); }
