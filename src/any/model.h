@@ -30,7 +30,7 @@ namespace vek::any {
 // by it (dispatch.h), so the record's parameters are read for a choice only
 // once, when the model is made.
 enum Path : uint8_t {
-    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt`
+    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt` and `msb32`
     kPathFold64Msb = 1,  // refin = false, w = 33..64: the 64-bit frame's MSB-first kernel
     kPathFold64Refl = 2, // refin = true: the 64-bit frame's reflected kernel
     kPathKindMask = 3,   // (kind 3 is no path)
@@ -147,7 +147,10 @@ static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 &
                   offsetof(vekaModel, fold) == 40 &&
                   offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
                   offsetof(vekaModel, x8n) == 200 && offsetof(vekaModel, opt) == 704 &&
-                  offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
+                  offsetof(vekaModel, msb32) == 800 &&
+                  sizeof(vekaModel::msb32) == sizeof(uint64_t) * kWindowConstantCount &&
+                  offsetof(vekaModel, table) == 800 + 8 * kWindowConstantCount &&
+                  sizeof(vekaModel) == 800 + 8 * kWindowConstantCount + 16 * 256 * 8 && sizeof(vekaModel) == 35888 &&
                   alignof(vekaModel) == 8,
               "vekaModel layout");
 
