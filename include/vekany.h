@@ -65,14 +65,9 @@ enum {
  *   x8n[k]                x^(8 * 2^k) mod P as a w-bit value, P = x^w + poly,
  *                         k = 0..62 (combine: a length below 2^63);
  *   opt                   vekez4's folding record of x^w + poly when refin is
- *                         false and w <= 32, else zero;
- *   msb32[]               the same models' (else zero) constants of the
- *                         512-bit windows, modulo P' = (x^w + poly) * x^(32 - w)
- *                         as 32-bit values: [8j + 2i], [8j + 2i + 1] =
- *                         x^(128d + 32), x^(128d + 96) mod P' for
- *                         d = 15 - 4j - i (i, j = 0..3), [32] =
- *                         floor(x^96 / P') without its x^64 term, [33 + n] =
- *                         x^(8n) mod P' for n = 0..256;
+ *                         false and w <= 32, else zero (for vekez4's
+ *                         veksCRC_8u at w = 8, 16, 24, 32; this library folds
+ *                         every model with fold[] and barrett[]);
  *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
  *                         (refin = 0: in the 64-bit frame, a register r as
  *                         r * x^(64 - w); refin != 0: in the reflected w-bit
@@ -80,10 +75,10 @@ enum {
  * start is the register before any byte (init, bit-reflected over w bits
  * when refin), path and layout are the library's own (the fast path and the
  * record's layout version, VEKA_MODEL_LAYOUT).  The layout is fixed (the
- * constants' order included; 35 888 bytes, 8-byte aligned); a record is made
+ * constants' order included; 33 568 bytes, 8-byte aligned); a record is made
  * for one model and is valid for it alone; one of another layout is refused
  * with vekStatusBadWidth. */
-#define VEKA_MODEL_LAYOUT 3
+#define VEKA_MODEL_LAYOUT 2
 typedef struct {
     uint64_t poly;
     uint64_t init;
@@ -98,7 +93,6 @@ typedef struct {
     uint64_t barrett[2];
     uint64_t x8n[63];
     vekCRCOptPoly opt;
-    uint64_t msb32[290];
     uint64_t table[16][256];
 } vekaModel;
 

@@ -31,11 +31,11 @@ _vp = ctypes.c_void_p
 
 
 class Model(ctypes.Structure):
-    """vekaModel: a model's parameters and folding constants (35 888 bytes)."""
+    """vekaModel: a model's parameters and folding constants (33 568 bytes)."""
     _fields_ = [("poly", _u64), ("init", _u64), ("xorout", _u64), ("width", _i32), ("refin", ctypes.c_uint8),
                 ("refout", ctypes.c_uint8), ("path", ctypes.c_uint8), ("layout", ctypes.c_uint8),
                 ("start", _u64), ("fold", _u64 * 18), ("barrett", _u64 * 2), ("x8n", _u64 * 63),
-                ("opt", _native.OptPoly), ("msb32", _u64 * 290),
+                ("opt", _native.OptPoly),
                 ("table", (_u64 * 256) * 16)]
 
 
@@ -49,7 +49,7 @@ class CatalogueEntry(ctypes.Structure):
                 ("residue", _u64)]
 
 
-assert ctypes.sizeof(Model) == 35888, ctypes.sizeof(Model)
+assert ctypes.sizeof(Model) == 33568, ctypes.sizeof(Model)
 
 _PM = ctypes.POINTER(Model)
 _P64 = ctypes.POINTER(_u64)

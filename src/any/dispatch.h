@@ -2,16 +2,13 @@
 // folding kernels it may call, chosen once per process by the probe and
 // published atomically, as the module chooses its own.
 //
-// Two carry-less families, both the tier's companion kernels (kFold64,
-// fold.h's make_fold64_table); the portable tier has none, so there every
-// model takes the table path:
-//   msb32   refin = false, w <= 32: the module's folding engine with the
-//           record's `opt` (vekez4's folding record of P) and `msb32` (the
-//           constants of the 512-bit windows beside it).  Its left-aligned
-//           arithmetic (P' = P * x^(32 - w)) holds for every w from 1 to 32,
-//           not only 8, 16, 24 and 32.
-//   fold64  every other model (refin = true, or w = 33..64): the 64-bit
-//           frame per bit order, reading the record's fold[] and barrett[].
+// One carry-less family: fold.h's 64-bit-frame kernels of the tier (its
+// kFold64), one per bit order, reading the record's fold[] and barrett[]
+// constants, for every model, the MSB-first ones of up to 32 bits too (on
+// the 512-bit tiers of Zen 5 the 64-bit frame's four accumulators from the
+// message's start run those 10-30 % faster at 256 B-4 KiB than the module's
+// end-aligned windows, and no slower on the narrower tiers).  The portable
+// tier has none, so there every model takes the table path.
 #ifndef VEK_ANY_DISPATCH_H
 #define VEK_ANY_DISPATCH_H
 
@@ -38,9 +35,8 @@ using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, 
 using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
 
 struct AnyKernels {
-    const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
-                               // w = 33..64; msb32: refin = false, w <= 32; null
-                               // on the portable tier
+    const Fold64Table* fold64; // refl: refin = true; msb: refin = false; any
+                               // width; null on the portable tier
     PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
     CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
     CrcEntry update[kPathCount];

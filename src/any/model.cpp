@@ -78,10 +78,7 @@ void fill_model(int32_t width, uint64_t poly, uint64_t init, bool refin, bool re
     m.x8n[0] = x8;
     for (int k = 1; k < 63; ++k) m.x8n[k] = mul_mod(m.x8n[k - 1], m.x8n[k - 1], poly, width);
 
-    if ((m.path & kPathKindMask) == kPathMsb32) {
-        fill_opt_poly((uint64_t{1} << width) | poly, m.opt);
-        fill_window_constants((uint64_t{1} << width) | poly, m.msb32);
-    }
+    if ((m.path & kPathKindMask) == kPathMsb32) fill_opt_poly((uint64_t{1} << width) | poly, m.opt);
     fill_tables(m);
 }
 }  // namespace vek::any

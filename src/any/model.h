@@ -30,7 +30,7 @@ namespace vek::any {
 // by it (dispatch.h), so the record's parameters are read for a choice only
 // once, when the model is made.
 enum Path : uint8_t {
-    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt` and `msb32`
+    kPathMsb32 = 0,      // refin = false, w <= 32: the 64-bit frame's MSB-first kernel
     kPathFold64Msb = 1,  // refin = false, w = 33..64: the 64-bit frame's MSB-first kernel
     kPathFold64Refl = 2, // refin = true: the 64-bit frame's reflected kernel
     kPathKindMask = 3,   // (kind 3 is no path)
@@ -67,8 +67,7 @@ inline constexpr PathCheck kPathChecks[kPathCount] = {path_check(0), path_check(
 
 // A record this library made: this layout, refin and refout 0 or 1, the
 // path they give with the width, a width in that path's range (so 3..64).
-// Anything else is not read further (its shifts, and the module kernel's for
-// a width above 32, would be out of range).  Every export checks it, so it
+// Anything else is not read further (its shifts would be out of range).  Every export checks it, so it
 // is one subtraction and one compare: word - base is at most span exactly
 // when the high halves are equal and the width is in range (a width below lo
 // borrows from the high half, a different high half leaves a difference of
@@ -147,10 +146,7 @@ static_assert(offsetof(vekaModel, poly) == 0 && offsetof(vekaModel, init) == 8 &
                   offsetof(vekaModel, fold) == 40 &&
                   offsetof(vekaModel, barrett) == offsetof(vekaModel, fold) + sizeof(uint64_t[18]) &&
                   offsetof(vekaModel, x8n) == 200 && offsetof(vekaModel, opt) == 704 &&
-                  offsetof(vekaModel, msb32) == 800 &&
-                  sizeof(vekaModel::msb32) == sizeof(uint64_t) * kWindowConstantCount &&
-                  offsetof(vekaModel, table) == 800 + 8 * kWindowConstantCount &&
-                  sizeof(vekaModel) == 800 + 8 * kWindowConstantCount + 16 * 256 * 8 && sizeof(vekaModel) == 35888 &&
+                  offsetof(vekaModel, table) == 800 && sizeof(vekaModel) == 800 + 16 * 256 * 8 &&
                   alignof(vekaModel) == 8,
               "vekaModel layout");
 

@@ -32,16 +32,12 @@ constexpr bool path_refin(uint8_t path) { return (path & kPathKindMask) == kPath
 // alone.
 template <const Fold64Table* F, bool Folds, uint8_t Path>
 uint64_t run_on(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
-    constexpr uint8_t kind = Path & kPathKindMask;
     constexpr bool refin = path_refin(Path);
     if constexpr (!Folds) {
         return table_run_as<refin>(m, reg, p, n);
     } else {
         if (n < kFoldMinLen) return table_short_as<refin>(m, reg, p, n);
-        if constexpr (kind == kPathMsb32)
-            return F->msb32(p, n, reg, m.width, &m.opt, m.msb32);
-        else
-            return (refin ? F->refl : F->msb)(p, n, reg, m.width, m.fold);
+        return (refin ? F->refl : F->msb)(p, n, reg, m.width, m.fold);
     }
 }
 

@@ -103,23 +103,6 @@ struct RecordConstants {
     }
 };
 
-// A record with the windows' constants beside it (records.h,
-// fill_window_constants): the lane constants of every distance 0..15, so the
-// last window merges in one level, x^(8n) mod P' for the register start's
-// share of a head, and floor(x^96 / P') as it is; the rest from the record.
-struct WindowRecordConstants : RecordConstants {
-    const uint64_t* w;
-
-    static constexpr int kMergeVectors = 4;
-    template <class B>
-    VEK_INLINE typename B::V merge(int j, int) const {
-        return B::load(reinterpret_cast<const uint8_t*>(w + 8 * j));
-    }
-    static constexpr bool kInitTerm = true;
-    VEK_INLINE uint32_t x8n(int n) const { return static_cast<uint32_t>(w[kWindowX8n + n]); }
-    VEK_INLINE uint64_t mu96() const { return w[kWindowMu96]; }
-};
-
 // The record of Poly made at compile time: every constant an immediate.
 template <uint64_t Poly>
 struct BuiltinConstants {
@@ -826,21 +809,9 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
 }
 
-// The MSB-first CRC of width 1..32 with a record and its windows' constants:
-// the same body as crc_record (Msb32Fn, kernel_table.h).
 template <class Eng>
-uint64_t crc_msb32(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
-                   const uint64_t* k) {
-    const int s = 32 - width;
-    return crc_bytes<Eng>(p, n, register_start(static_cast<uint32_t>(reg), s), s, WindowRecordConstants{{r}, k},
-                          PlainEdges{});
-}
-
-// The companion's kernels of a tier: Eng for the 64-bit frame, Msb32 (the
-// module's record engine, by default the same) for MSB-first widths up to 32.
-template <class Eng, class Msb32 = Eng>
 constexpr Fold64Table make_fold64_table() {
-    return {&fold64<Eng, false>, &fold64<Eng, true>, &crc_msb32<Msb32>};
+    return {&fold64<Eng, false>, &fold64<Eng, true>};
 }
 
 }  // namespace

@@ -70,20 +70,9 @@ using KernelTable = KernelTableOf<kBuiltinCount>;
 // p[0..n-1].
 using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k);
 
-// The companion's MSB-first folding kernel of width w = 1..32 (fold.h,
-// crc_msb32): the register after p[0..n-1], n >= 1, from reg (the shift
-// register, right-aligned; its bits at and above w ignored), for P = x^w +
-// poly with r its record (records.h, fill_opt_poly) and k the windows'
-// constants beside it (records.h, fill_window_constants).  Reads exactly
-// p[0..n-1].
-using Msb32Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
-                             const uint64_t* k);
-
-// A carry-less tier's kernels of the companion.
 struct Fold64Table {
-    Fold64Fn msb;   // MSB-first, w = 3..64
-    Fold64Fn refl;  // reflected, w = 3..64
-    Msb32Fn msb32;  // MSB-first, w = 1..32: the engine of the module's record kernel
+    Fold64Fn msb;   // MSB-first
+    Fold64Fn refl;  // reflected
 };
 
 // The companion's packer of one-bit-per-byte rows (pack_bits.h): out[0..n-1]

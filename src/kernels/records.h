@@ -53,35 +53,6 @@ constexpr vekCRCOptPoly make_opt_poly(uint64_t poly) {
     return r;
 }
 
-// What the end-aligned 512-bit windows take beyond a record, for a polynomial
-// of degree 1..32 (the companion keeps it beside the record of each MSB-first
-// model of up to 32 bits; the built-in polynomials have it as immediates):
-//   k[8j + 2i], k[8j + 2i + 1]  x^(128d + 32), x^(128d + 96) mod P' for the lane
-//                               i of vector j of the last window, d = 15 - 4j - i
-//                               blocks before its end (i, j = 0..3);
-//   k[32]                       floor(x^96 / P') without its x^64 term;
-//   k[33 + n]                   x^(8n) mod P' for n = 0..256, the register
-//                               start's share of a message of n bytes.
-inline constexpr int kWindowConstantCount = 33 + 257;
-inline constexpr int kWindowMu96 = 32;
-inline constexpr int kWindowX8n = 33;
-
-constexpr void fill_window_constants(uint64_t poly, uint64_t* k) {
-    const uint32_t plo = gf2::pprime_low(poly);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
-            k[8 * j + 2 * i] = gf2::xpow_mod(128 * d + 32, plo);
-            k[8 * j + 2 * i + 1] = gf2::xpow_mod(128 * d + 96, plo);
-        }
-    k[kWindowMu96] = gf2::barrett_mu96_low(plo);
-    uint32_t r = 1;
-    for (int n = 0; n <= 256; ++n) {
-        k[kWindowX8n + n] = r;
-        r = gf2::mulx_mod(r, 8, plo);
-    }
-}
-
 // The public layout: natural alignment, fields in this order.
 static_assert(offsetof(vekCRCOptPoly, poly) == 0 && offsetof(vekCRCOptPoly, mu) == 8 &&
                   offsetof(vekCRCOptPoly, k) == 16 && sizeof(vekCRCOptPoly) == 96 && alignof(vekCRCOptPoly) == 8,

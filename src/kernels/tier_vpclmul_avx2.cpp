@@ -18,8 +18,7 @@ namespace vek::tier_vpclmul_avx2 {
 using Fold = Engine<Simd256, 4>;
 constexpr KernelTable kKernels = make_table<Fold, Fold>();
 extern const KernelTable kTable = with_window_fields<kKernels>();
-// The companion's kernels (the 64-bit frame, and its MSB-first models of up
-// to 32 bits with their own record), on the same engine.
+// The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
 
 bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {

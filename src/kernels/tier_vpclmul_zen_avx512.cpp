@@ -22,9 +22,8 @@ extern const KernelTable kTable = with_window_fields<kKernels>();
 // The companion's 64-bit frame: four 512-bit accumulators from the
 // message's start (its record folds by 16 blocks), halved to two for the
 // merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as
-// loaded.  Its MSB-first models of up to 32 bits take the module's windows
-// with their own record.
-extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>, Wide>();
+// loaded.
+extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>>();
 
 bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
     return pack_bits_with<PackLanes512>(bits, n, refin, out);

@@ -189,8 +189,8 @@ TEST(CompanionArguments, StatusesAndNothingWrittenOnError) {
     // A record no generator made is refused, not read.
     vekaModel junk = untouched;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &junk, &out), vekStatusBadWidth);
-    // A width above 32 with the path of the module's kernels (whose
-    // left-aligned shift would be negative), or a path another model takes.
+    // A width above 32 with the path of the MSB-first models of up to 32
+    // bits, or a path another model takes.
     vekaModel wide = make(Model{40, 0x4820009, 0, false, false, 0});
     wide.path = vek::any::kPathMsb32;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &wide, &out), vekStatusBadWidth);
@@ -265,21 +265,6 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
             for (int i = 0; i < 19; ++i)
                 opt.k[i] = static_cast<uint32_t>(vektest::xpow_mod_ref(kExp[i] - (32 - w), m) << (32 - w));
             EXPECT_EQ(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
-            // The windows' constants, modulo P' = P * x^(32 - w): x^e mod P'
-            // is x^e itself below x^(32 - w), else (x^(e - 32 + w) mod P) * x^(32 - w).
-            const auto left = [&](std::size_t e) {
-                const std::size_t sh = static_cast<std::size_t>(32 - w);
-                return e < sh ? uint64_t{1} << e : vektest::xpow_mod_ref(e - sh, m) << sh;
-            };
-            for (int j = 0; j < 4; ++j)
-                for (int i = 0; i < 4; ++i) {
-                    const std::size_t d = static_cast<std::size_t>(15 - 4 * j - i);
-                    EXPECT_EQ(r.msb32[8 * j + 2 * i], left(128 * d + 32)) << j << " " << i;
-                    EXPECT_EQ(r.msb32[8 * j + 2 * i + 1], left(128 * d + 96)) << j << " " << i;
-                }
-            // floor(x^96 / P') = floor(x^(64 + w) / P), the 64-bit frame's mu.
-            EXPECT_EQ(r.msb32[32], mu);
-            for (int n = 0; n <= 256; ++n) EXPECT_EQ(r.msb32[33 + n], left(8 * static_cast<std::size_t>(n))) << n;
         } else {
             EXPECT_EQ(r.path & vek::any::kPathKindMask, m.refin ? vek::any::kPathFold64Refl : vek::any::kPathFold64Msb);
         }
@@ -287,9 +272,6 @@ TEST(CompanionRecord, ConstantsEqualTheirDefinitions) {
         EXPECT_EQ(r.layout, VEKA_MODEL_LAYOUT);
         EXPECT_EQ(r.start, m.refin ? vektest::reflect_bits(m.init, w) : m.init);
         EXPECT_EQ(std::memcmp(&r.opt, &opt, sizeof opt), 0);
-        if (m.refin || w > 32) {
-            for (uint64_t c : r.msb32) EXPECT_EQ(c, 0u);
-        }
         // The tables: byte b through 8 (k + 1) bits of the reference register.
         for (int k = 0; k < 16; ++k)
             for (int b = 0; b < 256; b += 17) {
@@ -683,20 +665,18 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
     }
 }
 
-// The folding kernels of a carry-less tier called directly: the 64-bit
-// frame's, which every reflected model and every MSB-first one wider than 32
-// bits takes, and the MSB-first one of up to 32 bits (the record's windows'
-// constants beside its `opt`).  The register in the input's order against the
-// reference at every length 1 (17 for the 64-bit frame) to 600 and at the
-// seams of the loops (multiples of 64 up to 8 KiB, +-1..3), the message right
-// after a guard page and, up to 1100 bytes, flush against the one after it.
+// The 64-bit frame's kernel, which every model takes on a carry-less tier
+// from kFoldMinLen bytes, called directly: the register in the input's order against the reference at
+// every length 17..600 and at the seams of its loops (multiples of 64 up to
+// 8 KiB, +-1..3), the message right after a guard page and, up to 1100
+// bytes, flush against the one after it.
 TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     const vek::any::AnyKernels& k = vek::any::any_kernels();
     const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
     ASSERT_EQ(k.fold64 != nullptr, folds);
     if (!folds) return;
     std::vector<std::size_t> lens;
-    for (std::size_t n = 1; n <= 600; ++n) lens.push_back(n);
+    for (std::size_t n = 17; n <= 600; ++n) lens.push_back(n);
     for (std::size_t b = 640; b <= 8192; b += 64)
         for (std::size_t n = b - 3; n <= b + 3; ++n) lens.push_back(n);
     const std::size_t kMax = lens.back();
@@ -707,31 +687,21 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     for (const Model& m : random_models(1, 73 + static_cast<uint32_t>(GetParam()))) {
         SCOPED_TRACE(describe(m));
         const vekaModel r = make(m);
-        const bool msb32 = !m.refin && m.width <= 32;
-        ASSERT_EQ((r.path & vek::any::kPathKindMask) == vek::any::kPathMsb32, msb32);
         const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
-        const auto fold = [&](const uint8_t* p, std::size_t n, uint64_t reg) {
-            return msb32 ? k.fold64->msb32(p, static_cast<int64_t>(n), reg, m.width, &r.opt, r.msb32)
-                         : f(p, static_cast<int64_t>(n), reg, m.width, r.fold);
-        };
-        const std::size_t first = msb32 ? 1 : 17;  // the 64-bit frame takes n >= 17
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;
         z.refout = m.refin;
-        // The model's start, and a register with bits above the width,
-        // which the MSB-first kernel ignores.
         const uint64_t reg = vek::any::start(r);
-        const uint64_t high = msb32 ? reg | ~vektest::mask_of(m.width) : reg;
         RefCrc prefix(z);
         std::size_t done = 0;
         for (std::size_t n : lens) {
             prefix.bytes(start + done, n - done);
             done = n;
-            if (n < first) continue;
-            ASSERT_EQ(fold(start, n, n % 2 == 0 ? reg : high), prefix.value()) << "prefix " << n;
+            ASSERT_EQ(f(start, static_cast<int64_t>(n), reg, m.width, r.fold), prefix.value()) << "prefix " << n;
             if (n <= 1100 && n % 5 == 0) {
                 const uint8_t* p = region.at_end(n);
-                ASSERT_EQ(fold(p, n, reg), vektest::ref_crc(z, p, n)) << "at end " << n;
+                ASSERT_EQ(f(p, static_cast<int64_t>(n), reg, m.width, r.fold), vektest::ref_crc(z, p, n))
+                    << "at end " << n;
             }
         }
     }

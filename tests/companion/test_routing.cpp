@@ -1,11 +1,10 @@
 // Which kernel each call of the companion reaches: every tier's runners
 // (run.h's templates, as dispatch.cpp builds them) over kernels that only
 // note their call, installed in place of the process's choice.  From
-// kFoldMinLen bytes on, every model must fold where the tier can (the
-// MSB-first kernel of up to 32 bits with the record's windows' constants for
-// refin = false up to 32 bits, else the 64-bit frame's in the model's bit
-// order), and shorter runs, or a tier without carry-less
-// multiplication, must take the tables.  The kernels run nothing, so every
+// kFoldMinLen bytes on, every model must fold where the tier can (the 64-bit
+// frame's kernel of the model's bit order, the MSB-first models of up to 32
+// bits included: none reaches the module's record kernel), and shorter runs,
+// or a tier without carry-less multiplication, must take the tables.  The kernels run nothing, so every
 // tier is checked on any processor; the results themselves are the other
 // tests'.
 #include <gtest/gtest.h>
@@ -21,19 +20,15 @@
 
 namespace {
 
-enum class Taken { table, msb32, fold64_msb, fold64_refl };
+enum class Taken { table, fold64_msb, fold64_refl };
 const char* name_of(Taken t) {
-    static const char* const kNames[] = {"table", "msb32", "fold64_msb", "fold64_refl"};
+    static const char* const kNames[] = {"table", "fold64_msb", "fold64_refl"};
     return kNames[static_cast<int>(t)];
 }
 
 // The kernel of the last call; table when none was called.
 Taken g_taken = Taken::table;
 
-uint64_t note_msb32(const uint8_t*, int64_t, uint64_t, int32_t, const vekCRCOptPoly*, const uint64_t*) {
-    g_taken = Taken::msb32;
-    return 0;
-}
 uint64_t note_fold64_msb(const uint8_t*, int64_t, uint64_t, int32_t, const uint64_t*) {
     g_taken = Taken::fold64_msb;
     return 0;
@@ -43,7 +38,7 @@ uint64_t note_fold64_refl(const uint8_t*, int64_t, uint64_t, int32_t, const uint
     return 0;
 }
 
-constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl, &note_msb32};
+constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
@@ -58,15 +53,9 @@ protected:
         // kernels exactly on the tiers with carry-less multiplication.
         const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
         folding_ = folds;
-        // Where the processor runs the tier, its own table has that shape,
-        // and its MSB-first kernel of up to 32 bits is the tier's own (not,
-        // say, another tier's or a missing one).
+        // Where the processor runs the tier, its own table has that shape.
         if (vek::any::any_force_tier_for_testing(GetParam())) {
-            const vek::Fold64Table* own = vek::any::any_kernels().fold64;
-            ASSERT_EQ(own != nullptr, folds);
-            if (folds) {
-                ASSERT_NE(own->msb32, nullptr);
-            }
+            ASSERT_EQ(vek::any::any_kernels().fold64 != nullptr, folds);
         }
         vek::any::any_use_kernels_for_testing(folds ? &kNoteFolding : &kNoteTablesOnly);
     }
@@ -84,7 +73,7 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
             const bool refin = (order & 1) != 0, refout = (order & 2) != 0;
             vekaModel m;
             ASSERT_EQ(vekaGenModel_8u(w, 1, 0, refin, refout, 0, &m), vekStatusOk);
-            const Taken fold = !refin ? (w <= 32 ? Taken::msb32 : Taken::fold64_msb) : Taken::fold64_refl;
+            const Taken fold = refin ? Taken::fold64_refl : Taken::fold64_msb;
             SCOPED_TRACE("width " + std::to_string(w) + " refin " + std::to_string(refin) + " refout " +
                          std::to_string(refout));
             for (int64_t n : {0, 1, 8, 15, 16, 17, 18, 31, 64, 255, 1056, 4999}) {

@@ -13,7 +13,7 @@
 namespace vekcrc {
 
 // One CRC of a run, ready to compute: the companion's record of its model
-// (35 KiB, on the heap, shared by the copies of a run).
+// (33.5 KiB, on the heap, shared by the copies of a run).
 struct Crc {
     std::string tag;  // printed in tagged lines
     int width = 0;
