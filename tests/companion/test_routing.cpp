@@ -4,9 +4,9 @@
 // kFoldMinLen bytes on, every model must fold where the tier can (the 64-bit
 // frame's kernel of the model's bit order, the MSB-first models of up to 32
 // bits included: none reaches the module's record kernel), and shorter runs,
-// or a tier without carry-less multiplication, must take the tables.  The kernels run nothing, so every
-// tier is checked on any processor; the results themselves are the other
-// tests'.
+// or a tier without carry-less multiplication, must take the tables.  The
+// kernels run nothing, so every tier is checked on any processor; the
+// results themselves are the other tests'.
 #include <gtest/gtest.h>
 
 #include <cstring>
