@@ -65,9 +65,7 @@ enum {
  *   x8n[k]                x^(8 * 2^k) mod P as a w-bit value, P = x^w + poly,
  *                         k = 0..62 (combine: a length below 2^63);
  *   opt                   vekez4's folding record of x^w + poly when refin is
- *                         false and w <= 32, else zero (for vekez4's
- *                         veksCRC_8u at w = 8, 16, 24, 32; this library folds
- *                         every model with fold[] and barrett[]);
+ *                         false and w <= 32, else zero;
  *   table[k][b]           slicing by 16: byte b advanced by 8 (k + 1) bits
  *                         (refin = 0: in the 64-bit frame, a register r as
  *                         r * x^(64 - w); refin != 0: in the reflected w-bit

@@ -2,13 +2,16 @@
 // folding kernels it may call, chosen once per process by the probe and
 // published atomically, as the module chooses its own.
 //
-// One carry-less family: fold.h's 64-bit-frame kernels of the tier (its
-// kFold64), one per bit order, reading the record's fold[] and barrett[]
-// constants, for every model, the MSB-first ones of up to 32 bits too (on
-// the 512-bit tiers of Zen 5 the 64-bit frame's four accumulators from the
-// message's start run those 10-30 % faster at 256 B-4 KiB than the module's
-// end-aligned windows, and no slower on the narrower tiers).  The portable
-// tier has none, so there every model takes the table path.
+// The carry-less kernels of a tier are its kFold64 (fold.h's
+// make_fold64_table): the 64-bit frame's, one per bit order, reading the
+// record's fold[] and barrett[] constants, and one for the MSB-first models
+// of up to 32 bits.  That one is the 64-bit frame's too on every tier but
+// vpclmul_avx512 (on Zen 5's 512-bit tier the frame's four accumulators from
+// the message's start run those models 10-30 % faster at 256 B-4 KiB than
+// the module's end-aligned windows, and as fast on the narrower tiers); the
+// Intel tier keeps the module's windows with the record's `opt` (see its
+// unit).  The portable tier has none, so there every model takes the table
+// path.
 #ifndef VEK_ANY_DISPATCH_H
 #define VEK_ANY_DISPATCH_H
 
@@ -35,8 +38,9 @@ using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, 
 using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
 
 struct AnyKernels {
-    const Fold64Table* fold64; // refl: refin = true; msb: refin = false; any
-                               // width; null on the portable tier
+    const Fold64Table* fold64; // refl: refin = true; msb: refin = false, w > 32;
+                               // msb32: refin = false, w <= 32; null on the
+                               // portable tier
     PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
     CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
     CrcEntry update[kPathCount];

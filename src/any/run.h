@@ -37,7 +37,10 @@ uint64_t run_on(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {
         return table_run_as<refin>(m, reg, p, n);
     } else {
         if (n < kFoldMinLen) return table_short_as<refin>(m, reg, p, n);
-        return (refin ? F->refl : F->msb)(p, n, reg, m.width, m.fold);
+        if constexpr ((Path & kPathKindMask) == kPathMsb32)
+            return F->msb32(p, n, reg, m.width, &m.opt, m.fold);
+        else
+            return (refin ? F->refl : F->msb)(p, n, reg, m.width, m.fold);
     }
 }
 

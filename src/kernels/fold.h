@@ -809,9 +809,31 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
 }
 
+// An MSB-first CRC of up to 32 bits in the 64-bit frame, as every wider one.
 template <class Eng>
+uint64_t msb32_in_frame(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly*,
+                        const uint64_t* k) {
+    return fold64<Eng, false>(p, n, reg, width, k);
+}
+
+// The same in the module's 32-bit frame with the record's constants: the body
+// of crc_record (any n >= 1, and no int32_t bound on it).
+template <class Eng>
+uint64_t msb32_with_record(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
+                           const uint64_t*) {
+    const int s = 32 - width;
+    return crc_bytes<Eng>(p, n, register_start(static_cast<uint32_t>(reg), s), s, RecordConstants{r}, PlainEdges{});
+}
+
+// The companion's kernels of a tier: the 64-bit frame on Eng, the MSB-first
+// models of up to 32 bits there too, or, with Msb32 given, on that engine of
+// the module with the record.
+template <class Eng, class Msb32 = void>
 constexpr Fold64Table make_fold64_table() {
-    return {&fold64<Eng, false>, &fold64<Eng, true>};
+    if constexpr (std::is_void_v<Msb32>)
+        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_in_frame<Eng>};
+    else
+        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_with_record<Msb32>};
 }
 
 }  // namespace

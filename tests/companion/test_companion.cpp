@@ -759,8 +759,9 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
     }
 }
 
-// The 64-bit frame's kernel, which every model takes on a carry-less tier
-// from kFoldMinLen bytes, called directly: the register in the input's order against the reference at
+// The folding kernels of a carry-less tier called directly: the 64-bit
+// frame's, which every reflected model and every MSB-first one wider than 32
+// bits takes, and the tier's msb32 kernel of the MSB-first ones up to 32 bits: the register in the input's order against the reference at
 // every length 17..600 and at the seams of its loops (multiples of 64 up to
 // 8 KiB, +-1..3), the message right after a guard page and, up to 1100
 // bytes, flush against the one after it.
@@ -781,7 +782,12 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     for (const Model& m : random_models(1, 73 + static_cast<uint32_t>(GetParam()))) {
         SCOPED_TRACE(describe(m));
         const vekaModel r = make(m);
-        const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
+        const bool msb32 = !m.refin && m.width <= 32;
+        ASSERT_EQ((r.path & vek::any::kPathKindMask) == vek::any::kPathMsb32, msb32);
+        const vek::Fold64Fn wide = m.refin ? k.fold64->refl : k.fold64->msb;
+        const auto f = [&](const uint8_t* p, int64_t n, uint64_t reg, int32_t w, const uint64_t* fold) {
+            return msb32 ? k.fold64->msb32(p, n, reg, w, &r.opt, fold) : wide(p, n, reg, w, fold);
+        };
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;
         z.refout = m.refin;

@@ -1,10 +1,10 @@
 // Which kernel each call of the companion reaches: every tier's runners
 // (run.h's templates, as dispatch.cpp builds them) over kernels that only
 // note their call, installed in place of the process's choice.  From
-// kFoldMinLen bytes on, every model must fold where the tier can (the 64-bit
-// frame's kernel of the model's bit order, the MSB-first models of up to 32
-// bits included: none reaches the module's record kernel), and shorter runs,
-// or a tier without carry-less multiplication, must take the tables.  The
+// kFoldMinLen bytes on, every model must fold where the tier can (the tier's
+// msb32 kernel for refin = false up to 32 bits, else the 64-bit frame's in the
+// model's bit order; none reaches the module's kernel table), and shorter
+// runs, or a tier without carry-less multiplication, must take the tables.  The
 // kernels run nothing, so every tier is checked on any processor; the
 // results themselves are the other tests'.
 #include <gtest/gtest.h>
@@ -20,15 +20,19 @@
 
 namespace {
 
-enum class Taken { table, fold64_msb, fold64_refl };
+enum class Taken { table, msb32, fold64_msb, fold64_refl };
 const char* name_of(Taken t) {
-    static const char* const kNames[] = {"table", "fold64_msb", "fold64_refl"};
+    static const char* const kNames[] = {"table", "msb32", "fold64_msb", "fold64_refl"};
     return kNames[static_cast<int>(t)];
 }
 
 // The kernel of the last call; table when none was called.
 Taken g_taken = Taken::table;
 
+uint64_t note_msb32(const uint8_t*, int64_t, uint64_t, int32_t, const vekCRCOptPoly*, const uint64_t*) {
+    g_taken = Taken::msb32;
+    return 0;
+}
 uint64_t note_fold64_msb(const uint8_t*, int64_t, uint64_t, int32_t, const uint64_t*) {
     g_taken = Taken::fold64_msb;
     return 0;
@@ -38,7 +42,7 @@ uint64_t note_fold64_refl(const uint8_t*, int64_t, uint64_t, int32_t, const uint
     return 0;
 }
 
-constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl};
+constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl, &note_msb32};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
@@ -74,7 +78,7 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
             const bool refin = (order & 1) != 0, refout = (order & 2) != 0;
             vekaModel m;
             ASSERT_EQ(vekaGenModel_8u(w, 1, 0, refin, refout, 0, &m), vekStatusOk);
-            const Taken fold = refin ? Taken::fold64_refl : Taken::fold64_msb;
+            const Taken fold = refin ? Taken::fold64_refl : w <= 32 ? Taken::msb32 : Taken::fold64_msb;
             SCOPED_TRACE("width " + std::to_string(w) + " refin " + std::to_string(refin) + " refout " +
                          std::to_string(refout));
             for (int64_t n : {0, 1, 8, 15, 16, 17, 18, 31, 64, 255, 1056, 4999}) {
