@@ -67,7 +67,8 @@ inline constexpr PathCheck kPathChecks[kPathCount] = {path_check(0), path_check(
 
 // A record this library made: this layout, refin and refout 0 or 1, the
 // path they give with the width, a width in that path's range (so 3..64).
-// Anything else is not read further (its shifts would be out of range).  Every export checks it, so it
+// Anything else is not read further (its shifts, and the module kernel's for
+// a width above 32, would be out of range).  Every export checks it, so it
 // is one subtraction and one compare: word - base is at most span exactly
 // when the high halves are equal and the width is in range (a width below lo
 // borrows from the high half, a different high half leaves a difference of

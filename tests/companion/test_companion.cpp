@@ -761,10 +761,11 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
 
 // The folding kernels of a carry-less tier called directly: the 64-bit
 // frame's, which every reflected model and every MSB-first one wider than 32
-// bits takes, and the tier's msb32 kernel of the MSB-first ones up to 32 bits: the register in the input's order against the reference at
-// every length 17..600 and at the seams of its loops (multiples of 64 up to
-// 8 KiB, +-1..3), the message right after a guard page and, up to 1100
-// bytes, flush against the one after it.
+// bits takes, and the tier's msb32 kernel of the MSB-first ones up to 32
+// bits: the register in the input's order against the reference at every
+// length 17..600 and at the seams of its loops (multiples of 64 up to 8 KiB,
+// +-1..3), the message right after a guard page and, up to 1100 bytes, flush
+// against the one after it.
 TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     const vek::any::AnyKernels& k = vek::any::any_kernels();
     const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
