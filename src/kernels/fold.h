@@ -788,7 +788,7 @@ VEK_INLINE __m128i partial_step_reflected(__m128i v, __m128i tail, int r, __m128
 // n >= 17 from the start, as crc_forward: the register on the first eight
 // bytes, the tail, the 64-bit reduction.
 template <class Eng, bool Refl>
-uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
+VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
     using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, typename Eng::Simd>;
     const Fold64Constants<Refl> c{k};
     const int s = 64 - width;
@@ -809,11 +809,18 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
 }
 
-// An MSB-first CRC of up to 32 bits in the 64-bit frame, as every wider one.
+template <class Eng, bool Refl>
+uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
+    return fold64_body<Eng, Refl>(p, n, reg, width, k);
+}
+
+// An MSB-first CRC of up to 32 bits in the 64-bit frame, as every wider one:
+// the body of its own (a jump on to fold64's cost 3-5 % at 512 B-1 KiB on
+// Zen 5).
 template <class Eng>
 uint64_t msb32_in_frame(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly*,
                         const uint64_t* k) {
-    return fold64<Eng, false>(p, n, reg, width, k);
+    return fold64_body<Eng, false>(p, n, reg, width, k);
 }
 
 // The same in the module's 32-bit frame with the record's constants: the body
