@@ -79,11 +79,6 @@ struct RecordConstants {
     VEK_INLINE uint64_t mu() const { return r->mu; }
     VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(r->poly << s); }
-    // floor(x^96 / P') without its x^64 term, from mu = floor(x^64 / P') and
-    // k[0] = x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') =
-    // x^32 mu + floor(x^32 k0 / P'), and by Barrett with mu the last term is
-    // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
-    // critical path.
     // The record holds the lane constants of distances 0..7 only, and no
     // x^(8n) for the register start's share.
     static constexpr int kMergeVectors = 2;
@@ -96,10 +91,18 @@ struct RecordConstants {
     VEK_INLINE typename B::V merge(int j, int s) const {
         return j == 3 ? B::lane_pairs_reversed(&r->k[0], plo(s)) : B::lane_pairs_reversed(&r->k[8]);
     }
-    VEK_INLINE uint64_t mu96() const {
-        const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
-                                                  _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
-        return ((r->mu & 0xFFFFFFFFu) << 32) ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(prod)) >> 32);
+    // w and mu96 = floor(x^96 / P') without its x^64 term, as the low and
+    // high 64 bits, from mu = floor(x^64 / P') and k[0] = x^64 mod P':
+    // x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
+    // floor(x^32 k0 / P'), and by Barrett with mu the last term is
+    // (k0 * mu) >> 32 (k0 * mu < 2^64).  All in vector registers (no trip
+    // through a general register), independent of the message.
+    VEK_INLINE __m128i with_mu96(uint32_t w) const {
+        const __m128i mu = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r->mu));
+        const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])), mu, 0x00);
+        // x^32 mu keeps mu's low 32 bits (its x^32 term moves to x^64).
+        const __m128i mu96 = _mm_xor_si128(_mm_slli_epi64(mu, 32), _mm_srli_epi64(prod, 32));
+        return _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(w)), mu96);
     }
 };
 
@@ -118,7 +121,9 @@ struct BuiltinConstants {
     VEK_INLINE uint64_t mu() const { return kRecord.mu; }
     VEK_INLINE uint64_t pprime(int s) const { return Poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(Poly << s); }
-    VEK_INLINE uint64_t mu96() const { return kMu96; }
+    VEK_INLINE __m128i with_mu96(uint32_t w) const {  // w and mu96, as the record's
+        return _mm_set_epi64x(static_cast<long long>(kMu96), static_cast<long long>(w));
+    }
 
     static constexpr int kMergeVectors = 4;
     struct MergeTable {
@@ -219,7 +224,7 @@ struct WindowEngine {
 
 template <class C>
 VEK_INLINE uint32_t reduce(__m128i a, const C& c, int s) {
-    return reduce128(a, c.k96(), c.mu96(), c.plo(s)) >> s;
+    return reduce128(a, c.with_mu96(c.k96()), c.plo(s)) >> s;
 }
 
 // I on the top 32 bits of a block value.
@@ -447,7 +452,7 @@ struct Windows {
             V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
             for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
-            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.mu96(), c.plo(s)) >> s;
+            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.with_mu96(c.plo(s))) >> s;
         }
     }
 

@@ -149,8 +149,8 @@ VEK_INLINE uint32_t barrett64(__m128i v, uint64_t mu, uint64_t pprime) {
 //       floor(R / P') exactly: over GF(2) Barrett with floor(x^96 / P')
 //       needs no correction for a dividend below x^96
 //   R mod P' = (R xor q * P') mod x^32 = (R xor q * plo) mod x^32.
-VEK_INLINE uint32_t barrett96(__m128i r, uint64_t mu96, uint32_t plo) {
-    const __m128i k = _mm_set_epi64x(static_cast<long long>(mu96), static_cast<long long>(plo));
+// k holds plo in its low and mu96 in its high 64 bits.
+VEK_INLINE uint32_t barrett96(__m128i r, __m128i k) {
     const __m128i t = _mm_srli_si128(r, 4);  // low half: T
     const __m128i u = _mm_clmulepi64_si128(t, k, 0x10);
     const __m128i q = _mm_xor_si128(t, _mm_srli_si128(u, 8));  // low half: q
@@ -162,8 +162,8 @@ VEK_INLINE uint32_t barrett96(__m128i r, uint64_t mu96, uint32_t plo) {
 //   M = H * k96                      (< 2^96)
 //   R1 = M xor L * x^32              (< 2^96, congruent to A * x^32)
 //   and R1 mod P' by barrett96, whose T = R1 >> 32 = (M >> 32) xor L.
-VEK_INLINE uint32_t reduce128(__m128i a, uint32_t k96, uint64_t mu96, uint32_t plo) {
-    const __m128i k = _mm_set_epi64x(static_cast<long long>(mu96), static_cast<long long>(k96));
+// k holds k96 in its low and mu96 in its high 64 bits.
+VEK_INLINE uint32_t reduce128(__m128i a, __m128i k, uint32_t plo) {
     const __m128i m = _mm_clmulepi64_si128(a, k, 0x01);
     const __m128i t = _mm_xor_si128(_mm_srli_si128(m, 4), a);  // low half: T
     const __m128i u = _mm_clmulepi64_si128(t, k, 0x10);
