@@ -92,6 +92,15 @@ uint32_t call_builtin_kernel(const uint8_t* p, int32_t n, uint32_t x, const void
     g_table->builtin[Entry](p, x, n, vek::gf2::degree_of(vek::crcOptPolyTable[Entry].poly), nullptr, &crc);
     return crc;
 }
+// A fixed CRC's kernel as its export calls it, from a zero register: a
+// kernel's time may depend on init (some paths skip its term when it is
+// zero), so the loop's value would not measure the export's own work.
+template <int Entry>
+uint32_t call_fixed_kernel(const uint8_t* p, int32_t n, uint32_t, const void*) {
+    uint32_t crc = 0;
+    g_table->builtin[Entry](p, 0, n, vek::gf2::degree_of(vek::crcOptPolyTable[Entry].poly), nullptr, &crc);
+    return crc;
+}
 uint32_t call_record_kernel(const uint8_t* p, int32_t n, uint32_t x, const void*) {
     uint32_t crc = 0;
     g_table->crc(p, x, n, 32, &g_record, &crc);
@@ -286,8 +295,8 @@ int main(int argc, char** argv) {
     add_pair("CRC_8u crc32", call_generic, &kCrc32, true, call_builtin_kernel<6>);
     add_pair("CRC_8u 18BB7", call_generic, &kT10Dif, true, call_builtin_kernel<2>);
     add_pair("CRC_8u record", call_generic, &kRecordPoly, true, call_record_kernel);
-    add_pair("CRC24a_8u", call_fixed<veksCRC24a_8u>, nullptr, false, call_builtin_kernel<3>);
-    add_pair("CRC16_8u", call_fixed<veksCRC16_8u>, nullptr, false, call_builtin_kernel<0>);
+    add_pair("CRC24a_8u", call_fixed<veksCRC24a_8u>, nullptr, false, call_fixed_kernel<3>);
+    add_pair("CRC16_8u", call_fixed<veksCRC16_8u>, nullptr, false, call_fixed_kernel<0>);
     add_pair("CRC16_1u", call_window16, nullptr, false, call_window16_kernel);
     const int reference = peer != nullptr ? 0 : -1;
 

@@ -168,6 +168,20 @@ VEKA_API vekStatus vekaCRCList_8u(const uint8_t* const* ppSrc, const int64_t* pL
  * are untouched. */
 VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t stride, int64_t bitLen, int32_t count,
                                      const vekaModel* pModel, uint64_t* pCRC);
+/* The same rows with their CRCs attached: row i is copied to pDst + i *
+ * dstStride and followed there by the width bits of its CRC, one bit per byte
+ * (0 or 1), in the order the model sends its register: the most significant
+ * bit first when refout is 0 (a TS 38.212 block gets p_0 .. p_(L-1)), the
+ * least significant first when refout is 1.  Each destination row takes
+ * bitLen + width bytes.  It may be its own source row (pDst == pBits and
+ * dstStride == stride, with room after each row: the CRC is attached in
+ * place); otherwise no destination row may overlap a source row.  Strides as
+ * for vekaCRCBatch_8u.  A byte other than 0 or 1 gives vekStatusBadBitValue:
+ * the rows before it have been written in full, its own destination row in
+ * part, the later ones not at all.  A batch reads each row once, copying it
+ * while it is packed. */
+VEKA_API vekStatus vekaCRCAttachBitRows_1u(const uint8_t* pBits, int64_t stride, int64_t bitLen, int32_t count,
+                                           const vekaModel* pModel, uint8_t* pDst, int64_t dstStride);
 
 #ifdef __cplusplus
 }

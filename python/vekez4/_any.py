@@ -66,6 +66,7 @@ _PROTOTYPES = {
     "vekaCRCBatch_8u": [_vp, _i64, _i64, _i32, _PM, _vp],
     "vekaCRCList_8u": [_vp, _vp, _i32, _PM, _vp],
     "vekaCRCBitRows_1u": [_vp, _i64, _i64, _i32, _PM, _vp],
+    "vekaCRCAttachBitRows_1u": [_vp, _i64, _i64, _i32, _PM, _vp, _i64],
 }
 
 # The companion's own statuses (vekany.h), as the module's: each a VekError.
@@ -328,10 +329,10 @@ class Crc:
         _check(h.vekaCRCBatch_8u(base, stride, length, n, ctypes.byref(self._m), out.ctypes.data), "vekaCRCBatch_8u")
         return out
 
-    def bit_rows(self, bits):
-        """The CRC of each row of one-bit-per-byte values (uint8 or bool 0/1,
-        first bit first; 1-D for one row), in one C call: a uint64 array (an
-        int for 1-D)."""
+    @staticmethod
+    def _bit_array(bits):
+        """(the array, its rows as a 2-D uint8 or bool array of one bit per
+        byte, each row contiguous), for the bit-row calls."""
         import numpy as np
         a = np.asarray(bits)
         if a.ndim not in (1, 2):
@@ -349,14 +350,45 @@ class Crc:
             rows = rows.astype(np.uint8)
         if rows.shape[1] > 1 and rows.strides[1] != 1:
             rows = np.ascontiguousarray(rows)
+        return a, rows
+
+    @staticmethod
+    def _rows_base(rows):
+        """The address and stride of a 2-D bit array for the C calls."""
+        if rows.size:
+            return rows.ctypes.data, rows.strides[0]
+        return ctypes.addressof(_EMPTY), 0
+
+    def bit_rows(self, bits):
+        """The CRC of each row of one-bit-per-byte values (uint8 or bool 0/1,
+        first bit first; 1-D for one row), in one C call: a uint64 array (an
+        int for 1-D)."""
+        import numpy as np
+        a, rows = self._bit_array(bits)
         n, nbits = rows.shape
         out = np.zeros(n, np.uint64)
         if n:
-            base = rows.ctypes.data if rows.size else ctypes.addressof(_EMPTY)
-            stride = rows.strides[0] if rows.size else 0
+            base, stride = self._rows_base(rows)
             _check(any_library().vekaCRCBitRows_1u(base, stride, nbits, n, ctypes.byref(self._m), out.ctypes.data),
                    "vekaCRCBitRows_1u")
         return out if a.ndim == 2 else int(out[0])
+
+    def attach_bit_rows(self, bits):
+        """Each row of one-bit-per-byte values (as for bit_rows) followed by
+        the width bits of its CRC, one per element, in the order the model
+        sends its register (the most significant first unless refout): a new
+        array, uint8 (bool for a bool input), of rows of nbits + width, from
+        one C call that copies each row while it reads it."""
+        import numpy as np
+        a, rows = self._bit_array(bits)
+        n, nbits = rows.shape
+        out = np.empty((n, nbits + self.width), rows.dtype)
+        if n:
+            base, stride = self._rows_base(rows)
+            _check(any_library().vekaCRCAttachBitRows_1u(base, stride, nbits, n, ctypes.byref(self._m),
+                                                         out.ctypes.data, out.strides[0]),
+                   "vekaCRCAttachBitRows_1u")
+        return out if a.ndim == 2 else out[0]
 
     def _bit_row_bytes(self, data):
         """The CRC of one row of 0/1 bytes, without NumPy."""

@@ -61,13 +61,17 @@ def _remainders(bits, name):
             raise ValueError("bits must hold only 0 and 1")
         return bits, c.width, [c._bit_row_bytes(bytes(int(b) for b in bits))]
     a = _as_bits(bits)
+    return a, c.width, _bit_value_errors(c.bit_rows, a if a.ndim == 2 else a.reshape(1, -1))
+
+
+def _bit_value_errors(call, rows):
+    """call(rows), a bad bit value reported in this module's words."""
     try:
-        rems = c.bit_rows(a if a.ndim == 2 else a.reshape(1, -1))
+        return call(rows)
     except ValueError as e:
         if "only 0 and 1" in str(e):
             raise ValueError("bits must hold only 0 and 1") from None
         raise
-    return a, c.width, rems
 
 
 def _to_bits(values, length):
@@ -95,6 +99,12 @@ def parity_bits(bits, crc):
 
 def attach_crc(bits, crc):
     """The block followed by its parity bits (A + L bits per block, the input's dtype)."""
+    if _np is not None:
+        a = _as_bits(bits)
+        if a.dtype in (_np.uint8, _np.bool_):
+            # One C call copies each row while it reads it, and writes the
+            # parity bits behind it: the rows cross memory once.
+            return _bit_value_errors(_model(str(crc)).attach_bit_rows, a)
     p = parity_bits(bits, crc)
     if _np is None:
         return list(bits) + p

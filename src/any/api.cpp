@@ -207,3 +207,13 @@ extern "C" VEKA_API vekStatus vekaCRCBitRows_1u(const uint8_t* pBits, int64_t st
     if (!bit_rows(*pModel, pBits, stride, bitLen, count, pCRC)) return vekStatusBadBitValue;
     return vekStatusOk;
 }
+
+extern "C" VEKA_API vekStatus vekaCRCAttachBitRows_1u(const uint8_t* pBits, int64_t stride, int64_t bitLen,
+                                                      int32_t count, const vekaModel* pModel, uint8_t* pDst,
+                                                      int64_t dstStride) {
+    if (pBits == nullptr || pModel == nullptr || pDst == nullptr) return vekStatusNullPointer;
+    if (bitLen < 0 || count < 0) return vekStatusBadLength;
+    if (!usable(pModel)) return vekStatusBadWidth;
+    if (!attach_bit_rows(*pModel, pBits, stride, bitLen, count, pDst, dstStride)) return vekStatusBadBitValue;
+    return vekStatusOk;
+}

@@ -23,6 +23,14 @@ inline const uint8_t* batch_message(const uint8_t* base, int64_t stride, int32_t
 // CRCs, its own and later entries of out are not written.
 bool bit_rows(const vekaModel& m, const uint8_t* base, int64_t stride, int64_t n, int32_t count, uint64_t* out);
 
+// Row i copied to dst + i * dst_stride and followed there by the width bits
+// of its CRC, one per byte, in the model's output order (refout = 0: the most
+// significant first).  False at the first row holding a byte other than 0 or
+// 1: rows before it written in full, its own destination partly, the later
+// ones not at all.
+bool attach_bit_rows(const vekaModel& m, const uint8_t* base, int64_t stride, int64_t n, int32_t count, uint8_t* dst,
+                     int64_t dst_stride);
+
 }  // namespace vek::any
 
 #endif

@@ -44,12 +44,19 @@ inline vekStatus crc_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
     const bool short_window = window_bytes(bitLen) < kFoldMinLen;
+    // Kept across the queries in the frame, not in callee-saved registers
+    // (see generic_8u.cpp).
+    const uint8_t* volatile kept_src = pSrc;
+    uint8_t* volatile kept_dst = pDst;
+    volatile int32_t kept_src_offset = srcBitOffset;
+    volatile int32_t kept_dst_offset = dstBitOffset;
+    volatile int32_t kept_bit_len = bitLen;
     if (short_window || __builtin_expect(ownGetFeature(vekCpuClmul) == 0, 0)) {
         const bool clmul = ownGetFeature(vekCpuClmul) != 0;
         if (__builtin_expect(!clmul || !short_window, 0))
-            return table_window_field<E>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+            return table_window_field<E>(kept_src, kept_src_offset, kept_dst, kept_dst_offset, kept_bit_len);
     }
-    return published_kernels().window_field[E](pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return published_kernels().window_field[E](kept_src, kept_src_offset, kept_dst, kept_dst_offset, kept_bit_len);
 }
 
 }  // namespace

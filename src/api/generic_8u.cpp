@@ -3,9 +3,17 @@
 // The common call, a built-in polynomial, costs little more than its kernel:
 // the polynomial is found by builtin_slot's one hashed probe and one compare,
 // only what the kernel needs lives across the feature query, and the kernel
-// is reached by a tail jump.  The export itself keeps no stack frame: it jumps
-// to the path of its polynomial, built-in or not, which asks the query at the
-// same point of the checks.
+// is reached by a tail jump.  A polynomial that is not built in leaves the
+// export by a jump to its own path, which asks the query at the same point of
+// the checks.
+//
+// What the kernel needs is kept across the query in volatile locals: each is
+// stored once before the call and loaded once after it, straight into the
+// kernel's argument register.  Held in callee-saved registers instead, every
+// one would cost a push, a pop and two moves, and the caller's registers
+// would be saved and restored around the kernel's start.  No local's address
+// escapes, so the kernel is still reached by a tail jump once the frame is
+// dropped.
 //
 // Across the query, init is kept apart from everything else: in a chain of
 // calls each init is the previous CRC, and a length or entry packed with it
@@ -40,38 +48,44 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
 }
 
 // A caller's record: when every check will pass (worked out before the query,
-// which nothing of it can see), the source, the destination, init, the record
-// and the length with the degree in one register live across the query.
-__attribute__((noinline)) vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly,
-                                               const vekCRCOptPoly* pOptPoly, uint32_t init, uint32_t* pCRC) {
+// which nothing of it can see), the kernel's arguments are kept across it.
+// The length is checked here first, as the export checks it before the
+// built-in path's query.
+inline vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
+                            uint32_t init, uint32_t* pCRC) {
+    if (len < 1) return vekStatusBadLength;
     const int d = gf2::degree_of(poly);
     if (!gf2::valid_degree(d) || pOptPoly == nullptr || pOptPoly->poly != poly)
         return crc_checked(pSrc, len, poly, pOptPoly, init, pCRC);
-    const uint64_t len_degree = uint64_t{static_cast<uint32_t>(len)} | (uint64_t{static_cast<uint32_t>(d)} << 32);
+    const uint8_t* volatile kept_src = pSrc;
+    uint32_t* volatile kept_crc = pCRC;
+    const vekCRCOptPoly* volatile kept_rec = pOptPoly;
+    volatile uint32_t kept_init = init;
+    volatile int32_t kept_len = len;
+    volatile int32_t kept_degree = d;
     const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
     const KernelTable& kt = published_kernels();
-    return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, static_cast<int32_t>(len_degree),
-                                           static_cast<int32_t>(len_degree >> 32), pOptPoly, pCRC);
-}
-
-// A built-in polynomial, found in slot s: its kernels, its width, pOptPoly not
-// read.  The arguments come in the kernel's order, so that the registers they
-// are restored to after the query are the kernel's.
-__attribute__((noinline)) vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len,
-                                                const BuiltinSlot* s, uint32_t* pCRC) {
-    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
-    const KernelTable& kt = published_kernels();
-    const int32_t e = s->entry;
-    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(pSrc, init, len, s->width, nullptr, pCRC);
+    return (wide ? kt.crc : kt.crc_narrow)(kept_src, kept_init, kept_len, kept_degree, kept_rec, kept_crc);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
                                 uint32_t init, uint32_t* pCRC) {
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
-    if (len < 1) return vekStatusBadLength;
     const BuiltinSlot* s = &builtin_slot(poly);
     if (__builtin_expect(s->poly != poly, 0)) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
-    return crc_builtin(pSrc, init, len, s, pCRC);
+    if (len < 1) return vekStatusBadLength;
+    // A built-in polynomial: its kernels, its width, pOptPoly not read.
+    const uint8_t* volatile kept_src = pSrc;
+    uint32_t* volatile kept_crc = pCRC;
+    const BuiltinSlot* volatile kept_slot = s;
+    volatile uint32_t kept_init = init;
+    volatile int32_t kept_len = len;
+    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
+    const KernelTable& kt = published_kernels();
+    const BuiltinSlot* slot = kept_slot;
+    const int32_t e = slot->entry;
+    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(kept_src, kept_init, kept_len, slot->width, nullptr,
+                                                         kept_crc);
 }
 
 }  // namespace

@@ -76,15 +76,19 @@ struct BuiltinSlot {
 };
 
 // Where builtin_slot looks: a table of 2^kHashBits slots indexed by the top
-// bits of poly * kMultiplier, the first odd multiplier from a fixed start that
-// puts every listed polynomial in a slot of its own.  One multiply, one load
-// and one compare for any poly, where a chain of compares grows with the list.
+// bits of the low 32 bits of poly * kMultiplier, the first odd multiplier from
+// a fixed start that puts every listed polynomial in a slot of its own.  One
+// multiply, one load and one compare for any poly, where a chain of compares
+// grows with the list.  The multiplier stays below 2^31, so that it is the
+// multiply's immediate operand rather than a 64-bit constant loaded first.
 namespace builtins_detail {
 
 constexpr int kHashBits = 4;
 static_assert(kBuiltinCount <= (1 << kHashBits), "room for every entry");
 
-constexpr unsigned slot_of(uint64_t poly, uint64_t m) { return static_cast<unsigned>((poly * m) >> (64 - kHashBits)); }
+constexpr unsigned slot_of(uint64_t poly, uint64_t m) {
+    return static_cast<uint32_t>(poly * m) >> (32 - kHashBits);
+}
 
 constexpr bool separates(uint64_t m) {
     for (int i = 0; i < kBuiltinCount; ++i)
@@ -94,12 +98,13 @@ constexpr bool separates(uint64_t m) {
 }
 
 constexpr uint64_t find_multiplier() {
-    uint64_t m = 0x9E3779B97F4A7C15ull;  // 2^64 / golden ratio, odd
+    uint64_t m = 0x1E3779B1;  // the low 29 bits of 2^32 / golden ratio, odd
     while (!separates(m)) m += 2;
     return m;
 }
 
 inline constexpr uint64_t kMultiplier = find_multiplier();
+static_assert(kMultiplier < (uint64_t{1} << 31), "an immediate operand of the multiply");
 
 // An empty slot holds entry 0's polynomial, which lives in a slot of its own:
 // no poly that hashes to an empty slot equals it, so one compare of poly

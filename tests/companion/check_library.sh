@@ -11,7 +11,7 @@ export LC_ALL=C
 
 want=$(grep -oE '\bveka[A-Za-z0-9_]+\s*\(' "$header" | tr -d '( ' | sort -u)
 have=$(nm -D --defined-only "$so" | awk '$2 ~ /^[TtWwDdBbRr]$/ {print $3}' | sed 's/@.*//' | sort -u)
-[ "$(grep -c . <<<"$want")" -eq 13 ] || { echo "the header declares $(grep -c . <<<"$want") functions, not 13"; fail=1; }
+[ "$(grep -c . <<<"$want")" -eq 14 ] || { echo "the header declares $(grep -c . <<<"$want") functions, not 14"; fail=1; }
 if [ "$have" != "$want" ]; then
   echo "exported symbols differ from the header's functions:"
   diff <(echo "$want") <(echo "$have") || true

@@ -617,6 +617,100 @@ TEST_P(CompanionTier, BitRowsEveryLengthAndEveryBadPosition) {
     }
 }
 
+// Rows with their CRCs attached, against the reference fed bit by bit: the
+// row's bits, then the CRC's bits in the model's output order, and nothing
+// else written: destination rows flush against a guard page, the bytes between
+// them kept.  Every length 0..200 and ones past the stack piece; source
+// strides exact, padded, 0 and negative; in place; a bad value stops the call
+// there.  With a zero preset and final XOR and no reflection (TS 38.212), a
+// block with its parity bits attached has a zero CRC.
+TEST_P(CompanionTier, AttachedRowsAreTheRowsThenTheirCrcBits) {
+    std::mt19937 rng(109);
+    std::vector<uint8_t> bits(3 * 16400);
+    for (auto& b : bits) b = static_cast<uint8_t>(rng() & 1);
+    std::vector<Model> models;
+    for (const char* name : {"gCRC24A", "gCRC6", "CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-16/KERMIT"}) {
+        vekaModel r;
+        ASSERT_EQ(vekaGenModelByName_8u(name, &r), vekStatusOk);
+        models.push_back(Model{r.width, r.poly, r.init, r.refin != 0, r.refout != 0, r.xorout});
+    }
+    for (const Model& m : random_models(1, 113))
+        if (m.width % 9 == 0) models.push_back(m);
+    std::vector<int64_t> lens;
+    for (int64_t n = 0; n <= 200; ++n) lens.push_back(n);
+    for (int64_t n : {8447, 8448, 16384 + 3}) lens.push_back(n);
+    constexpr int32_t kCount = 3;
+    for (const Model& m : models) {
+        SCOPED_TRACE(describe(m));
+        const vekaModel r = make(m);
+        const int64_t w = m.width;
+        for (const int64_t len : lens) {
+            const int64_t row = len + w, pad = 5;
+            vektest::GuardedRegion region(static_cast<std::size_t>(kCount * (row + pad)));
+            for (const int64_t stride : {len, len + 3, int64_t{0}, -len - 1}) {
+                const uint8_t* base = stride < 0 ? bits.data() + (kCount - 1) * (-stride) : bits.data();
+                for (const int64_t dst_stride : {row, row + pad}) {
+                    uint8_t* dst = region.at_end(static_cast<std::size_t>((kCount - 1) * dst_stride + row));
+                    std::memset(dst, 0xA5, static_cast<std::size_t>((kCount - 1) * dst_stride + row));
+                    ASSERT_EQ(vekaCRCAttachBitRows_1u(base, stride, len, kCount, &r, dst, dst_stride), vekStatusOk);
+                    for (int32_t i = 0; i < kCount; ++i) {
+                        const uint8_t* src = base + i * stride;
+                        const uint8_t* got = dst + i * dst_stride;
+                        RefCrc ref(m);
+                        for (int64_t k = 0; k < len; ++k) ref.bit(src[k]);
+                        const uint64_t crc = ref.value();
+                        ASSERT_TRUE(std::equal(src, src + len, got)) << len << " " << stride << " " << i;
+                        for (int64_t k = 0; k < w; ++k)
+                            ASSERT_EQ(got[len + k], (crc >> (m.refout ? k : w - 1 - k)) & 1) << len << " " << k;
+                        if (i + 1 < kCount) {
+                            for (int64_t k = row; k < dst_stride; ++k) ASSERT_EQ(got[k], 0xA5) << "between rows";
+                        }
+                        if (m.init == 0 && m.xorout == 0 && !m.refin && !m.refout) {
+                            RefCrc whole(m);
+                            for (int64_t k = 0; k < row; ++k) whole.bit(got[k]);
+                            ASSERT_EQ(whole.value(), 0u) << len;
+                        }
+                    }
+                }
+            }
+            // In place: the rows already in the destination, room after each.
+            if (len > 300) continue;
+            std::vector<uint8_t> rows(static_cast<std::size_t>(kCount * row));
+            for (int32_t i = 0; i < kCount; ++i)
+                std::copy(bits.begin() + i * len, bits.begin() + (i + 1) * len, rows.begin() + i * row);
+            std::vector<uint8_t> want(rows.size());
+            ASSERT_EQ(vekaCRCAttachBitRows_1u(rows.data(), row, len, kCount, &r, want.data(), row), vekStatusOk);
+            ASSERT_EQ(vekaCRCAttachBitRows_1u(rows.data(), row, len, kCount, &r, rows.data(), row), vekStatusOk);
+            ASSERT_EQ(rows, want) << "in place " << len;
+        }
+    }
+    vekaModel r;
+    ASSERT_EQ(vekaGenModelByName_8u("gCRC11", &r), vekStatusOk);
+    for (const int at : {0, 99, 150, 297, 299}) {  // in a group of eight or in the tail
+        std::vector<uint8_t> rows(3 * 100, 1);
+        rows[static_cast<std::size_t>(at)] = 2;
+        std::vector<uint8_t> good(111), out(3 * 111, 7);
+        ASSERT_EQ(vekaCRCAttachBitRows_1u(rows.data(), 100, 100, 1, &r, good.data(), 111),
+                  at < 100 ? int{vekStatusBadBitValue} : int{vekStatusOk});
+        EXPECT_EQ(vekaCRCAttachBitRows_1u(rows.data(), 100, 100, 3, &r, out.data(), 111), vekStatusBadBitValue);
+        for (int i = 0; i < at / 100; ++i)
+            EXPECT_TRUE(std::equal(good.begin(), good.end(), out.begin() + i * 111)) << at << " " << i;
+        for (int i = at / 100 + 1; i < 3; ++i)
+            EXPECT_TRUE(std::all_of(out.begin() + i * 111, out.begin() + (i + 1) * 111, [](uint8_t b) { return b == 7; }))
+                << at << " " << i;
+    }
+    uint8_t one = 1, field[16] = {};
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(nullptr, 1, 1, 1, &r, field, 16), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, 1, 1, nullptr, field, 16), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, 1, 1, &r, nullptr, 16), vekStatusNullPointer);
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, -1, 1, &r, field, 16), vekStatusBadLength);
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, 1, -1, &r, field, 16), vekStatusBadLength);
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, 1, 0, &r, field, 16), vekStatusOk);
+    vekaModel broken = r;
+    broken.width = 2;
+    EXPECT_EQ(vekaCRCAttachBitRows_1u(&one, 1, 1, 1, &broken, field, 16), vekStatusBadWidth);
+}
+
 // Rows flush against both guard pages: only the row's own bytes are read.
 TEST(CompanionBitRows, ReadOnlyTheirBytesAndCheckArguments) {
     vekaModel r;

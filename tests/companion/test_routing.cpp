@@ -80,6 +80,7 @@ protected:
 TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
     std::vector<uint8_t> buf(5000, 0x5A);
     std::vector<uint8_t> bits(8 * 300, 1);
+    std::vector<uint8_t> attached(8 * 300 + 64);
     for (int w = 3; w <= 64; ++w)
         for (int order = 0; order < 4; ++order) {
             const bool refin = (order & 1) != 0, refout = (order & 2) != 0;
@@ -108,7 +109,11 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
                 check("vekaCRCList_8u", vekaCRCList_8u(ptrs, lens, 1, &m, outs));
                 // A window from bit 8 holds n whole bytes after its first.
                 check("vekaCRC_1u", vekaCRC_1u(buf.data(), 8, 8 * n, &m, &out));
-                if (n <= 300) check("vekaCRCBitRows_1u", vekaCRCBitRows_1u(bits.data(), 0, 8 * n, 1, &m, outs));
+                if (n <= 300) {
+                    check("vekaCRCBitRows_1u", vekaCRCBitRows_1u(bits.data(), 0, 8 * n, 1, &m, outs));
+                    check("vekaCRCAttachBitRows_1u",
+                          vekaCRCAttachBitRows_1u(bits.data(), 0, 8 * n, 1, &m, attached.data(), 0));
+                }
             }
         }
 }

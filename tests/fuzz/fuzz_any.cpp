@@ -104,12 +104,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::fill(out, out + 9, uint64_t{0x5A5A5A5A5A5A5A5A});
             const vekStatus rs =
                 vekaCRCBitRows_1u(rows, static_cast<int64_t>(stride), static_cast<int64_t>(len), count, &rec, out);
+            // The same rows attached: each row, then its CRC's bits in the
+            // model's output order.
+            const std::size_t w = static_cast<std::size_t>(m.width), row_out = len + w;
+            std::vector<uint8_t> attached(static_cast<std::size_t>(count) * row_out + 1, 0xA5);
+            const vekStatus as = vekaCRCAttachBitRows_1u(rows, static_cast<int64_t>(stride), static_cast<int64_t>(len),
+                                                         count, &rec, attached.data(), static_cast<int64_t>(row_out));
+            if (as != rs) fail("attached rows status %d, bit rows %d", as, rs);
+            if (attached.back() != 0xA5) fail("attached rows: written past the last row");
             // Row k's CRC, or no value at the first row holding another byte:
             // the call stops there, the results before it written, none after.
             for (int32_t k = 0; k < count; ++k) {
                 const uint8_t* row = rows + k * stride;
+                const uint8_t* att = attached.data() + static_cast<std::size_t>(k) * row_out;
                 if (std::any_of(row, row + len, [](uint8_t x) { return x > 1; })) {
                     if (rs != vekStatusBadBitValue) fail("bit rows: row %d holds a bad value, status %d", k, rs);
+                    const uint8_t* end = attached.data() + static_cast<std::size_t>(count) * row_out;
+                    if (std::any_of(att + row_out, end, [](uint8_t x) { return x != 0xA5; }))
+                        fail("attached rows: written after row %d", k);
                     for (int32_t j = k; j < count; ++j)
                         if (out[j] != 0x5A5A5A5A5A5A5A5Au) fail("bit rows: result %d written after row %d", j, k);
                     return 0;
@@ -120,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                     fail("bit rows %d of %d, %zu bits, tier %s: %llx, want %llx", k, count, len,
                          vek::any::any_tier_name(), static_cast<unsigned long long>(out[k]),
                          static_cast<unsigned long long>(ref.value()));
+                if (!std::equal(row, row + len, att)) fail("attached row %d: its bits differ", k);
+                for (std::size_t q = 0; q < w; ++q)
+                    if (att[len + q] != ((ref.value() >> (m.refout ? q : w - 1 - q)) & 1))
+                        fail("attached row %d: CRC bit %zu", k, q);
             }
             if (rs != vekStatusOk) fail("bit rows status %d", rs);
             return 0;

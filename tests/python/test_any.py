@@ -158,6 +158,33 @@ def test_bit_arrays_for_the_six_crcs():
             vekez4.parity_bits(bad, name)
 
 
+def test_attached_rows_are_the_rows_then_their_crc_bits():
+    # attach_crc and Crc.attach_bit_rows write the rows and the CRC bits in
+    # one C call: against the rows and their parity bits side by side, for
+    # row views (negative and padded strides, a column slice), 1-D blocks, a
+    # reflected model (its CRC least significant bit first) and a bad value.
+    rng = np.random.default_rng(23)
+    for nbits in (0, 1, 9, 64, 1000, 8448):
+        blocks = rng.integers(0, 2, (4, nbits + 3), dtype=np.uint8)
+        for view in (blocks[:, :nbits], blocks[::-1, :nbits], blocks[:, 3:], blocks[:, :nbits].astype(bool)):
+            for name in ("gCRC24A", "gCRC11"):
+                want = np.concatenate((view, vekez4.parity_bits(view, name).astype(view.dtype)), axis=-1)
+                got = vekez4.attach_crc(view, name)
+                assert got.dtype == view.dtype and (got == want).all(), (nbits, name)
+                assert (vekez4.attach_crc(view[1], name) == want[1]).all()
+        c = vekez4.Crc("CRC-32/ISO-HDLC")
+        rows = blocks[:, :nbits]
+        got = c.attach_bit_rows(rows)
+        crcs = c.bit_rows(rows)
+        for r in range(4):
+            assert (got[r, :nbits] == rows[r]).all()
+            assert got[r, nbits:].tolist() == [(int(crcs[r]) >> k) & 1 for k in range(32)]
+    bad = np.zeros((2, 20), np.uint8)
+    bad[1, 13] = 2
+    with pytest.raises(ValueError, match="only 0 and 1"):
+        vekez4.attach_crc(bad, "gCRC16")
+
+
 def test_bit_arrays_at_the_packers_seams_and_names_in_any_case():
     # Row lengths across the packer's loads of 8, 16, 32 and 64 values and
     # its tail, one 2-D call per length against the division and 1-D calls;
