@@ -76,23 +76,20 @@ struct Row {
 struct Kernel {
     const vekaModel* m;
     uint64_t reg0;
-    vek::CrcFn msb32 = nullptr;
+    vek::Msb32Fn msb32 = nullptr;
     vek::Fold64Fn fold64 = nullptr;
 
     explicit Kernel(const vekaModel& model) : m(&model), reg0(vek::any::start(model)) {
         const vek::any::AnyKernels& k = vek::any::any_kernels();
-        const int kind = model.path & vek::any::kPathKindMask;
-        if (kind == vek::any::kPathMsb32 && k.msb32) msb32 = k.base->crc;
-        if (kind != vek::any::kPathMsb32 && k.fold64 != nullptr)
+        if (k.fold64 == nullptr) return;
+        if ((model.path & vek::any::kPathKindMask) == vek::any::kPathMsb32)
+            msb32 = k.fold64->msb32;
+        else
             fold64 = model.refin ? k.fold64->refl : k.fold64->msb;
     }
     uint64_t operator()(const uint8_t* p, int64_t n) const {
         if (n < vek::any::kFoldMinLen) return vek::any::table_run(*m, reg0, p, n);
-        if (msb32 != nullptr) {
-            uint32_t out;
-            msb32(p, static_cast<uint32_t>(reg0), static_cast<int32_t>(n), m->width, &m->opt, &out);
-            return out;
-        }
+        if (msb32 != nullptr) return msb32(p, n, reg0, m->width, &m->opt, m->fold);
         if (fold64 != nullptr) return fold64(p, n, reg0, m->width, m->fold);
         return vek::any::table_run(*m, reg0, p, n);
     }

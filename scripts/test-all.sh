@@ -27,6 +27,7 @@ linux_cases=(isa_separation vekcrc_check_string module_real_features first_call_
              'AllTiers/GenericKernels\.MatchReferenceAtTheWindowSeams/.*'
              'AllTiers/GenericKernels\.MatchReferenceAtEveryOffset/.*'
              'AllTiers/GenericKernels\.StayInsideAtAPagesFirstAndLastBytes/.*'
+             'AllTiers/GenericKernels\.ReadOnlyTheRecordsBytes/.*'
              'AllPaths/Fixed1uPaths\.MatchesReferenceAtTheWindowSeams/.*'
              'AllPaths/Fixed1uPaths\.FieldKernelsWriteTheWindowKernelsCrc/.*'
              vekany_symbols 'CompanionCatalogue\..*' 'CompanionArguments\..*' 'CompanionRecord\..*'

@@ -308,6 +308,40 @@ TEST_P(GenericKernels, StayInsideAtAPagesFirstAndLastBytes) {
     }
 }
 
+// The record kernels read the caller's record and nothing beside it: the
+// record flush against an unreadable page on either side, over lengths of
+// every path (short messages, one block and the partial step, heads of one to
+// four vectors, windows and their merge).
+TEST_P(GenericKernels, ReadOnlyTheRecordsBytes) {
+    vektest::GuardedRegion region(4096);
+    const uint8_t* buf = random_buffer().data();
+    std::mt19937 rng(9);
+    std::vector<int32_t> lengths;
+    for (int32_t len = 1; len <= 40; ++len) lengths.push_back(len);
+    for (int32_t m : {64, 128, 192, 256, 512, 768, 1024})
+        for (int32_t d : {-1, 0, 1}) lengths.push_back(m + d);
+    lengths.push_back(5000);
+    const Slot slots[] = {{"crc", table_->crc, -1}, {"crc_narrow", table_->crc_narrow, -1}};
+    for (const vekCRCOptPoly& rec : test_records()) {
+        region.writable();
+        auto* at_end = reinterpret_cast<vekCRCOptPoly*>(region.at_end(sizeof(vekCRCOptPoly)));
+        auto* at_start = reinterpret_cast<vekCRCOptPoly*>(region.at_start(sizeof(vekCRCOptPoly)));
+        std::memcpy(at_end, &rec, sizeof rec);
+        std::memcpy(at_start, &rec, sizeof rec);
+        region.read_only();
+        for (const vekCRCOptPoly* r : {at_end, at_start}) {
+            for (int32_t len : lengths) {
+                const uint8_t* p = buf + rng() % kMaxOffset;
+                const auto init = static_cast<uint32_t>(rng());
+                const uint32_t want = vektest::ref_crc(p, static_cast<std::size_t>(len), rec.poly, init);
+                for (const Slot& s : slots)
+                    ASSERT_EQ(run(s, p, len, init, *r), want)
+                        << s.name << " poly " << std::hex << rec.poly << std::dec << " len " << len;
+            }
+        }
+    }
+}
+
 // Every entry of the built-in list, by being listed: its kernels with the
 // constants built in give the reference's words and those of the record
 // kernels given its record, and so does its window kernel where it has a

@@ -56,12 +56,11 @@ constexpr bool folds(const Tier& t) { return (t.needs & kPclmul) != 0; }
 
 constexpr const Fold64Table* fold64_of(const Tier& t) { return folds(t) ? companion_of(t).fold64 : nullptr; }
 
-// A tier that needs PCLMULQDQ folds in its record kernel and has the 64-bit
-// frame's; the one that does not is the portable tier, whose record kernel is
-// bit-serial.
+// A tier that needs PCLMULQDQ has the companion's folding kernels; the one
+// that does not is the portable tier.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{make_any_kernels_of<kTiers[I].table, fold64_of(kTiers[I]), folds(kTiers[I])>(
+    return {{make_any_kernels_of<fold64_of(kTiers[I]), folds(kTiers[I])>(
         companion_of(kTiers[I]).pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});
@@ -86,7 +85,7 @@ uint64_t run_first(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n
 }
 template <std::size_t... I>
 constexpr AnyKernels make_first_call(std::index_sequence<I...>) {
-    return AnyKernels{nullptr, false, nullptr, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
+    return AnyKernels{nullptr, nullptr, {&crc_first<I>...}, {&update_first<I>...}, {&run_first<I>...}};
 }
 
 }  // namespace

@@ -2,15 +2,16 @@
 // folding kernels it may call, chosen once per process by the probe and
 // published atomically, as the module chooses its own.
 //
-// Two carry-less families:
-//   msb32   refin = false, w <= 32: the module's record kernel (the tier's
-//           KernelTable::crc) with the record's `opt`, vekez4's folding
-//           record of P.  Its left-aligned arithmetic (P' = P * x^(32 - w))
-//           holds for every w from 1 to 32, not only 8, 16, 24 and 32.
-//   fold64  every other model (refin = true, or w = 33..64): fold.h's
-//           64-bit-frame kernel of the tier (its kFold64) per bit order,
-//           reading the record's fold[] and barrett[] constants; the
-//           portable tier has none, so there such models take the table path.
+// The carry-less kernels of a tier are its kFold64 (fold.h's
+// make_fold64_table): the 64-bit frame's, one per bit order, reading the
+// record's fold[] and barrett[] constants, and one for the MSB-first models
+// of up to 32 bits.  That one is the 64-bit frame's too on every tier but
+// vpclmul_avx512 (on Zen 5's 512-bit tier the frame's four accumulators from
+// the message's start run those models 10-30 % faster at 256 B-4 KiB than
+// the module's end-aligned windows, and as fast on the narrower tiers); the
+// Intel tier keeps the module's windows with the record's `opt` (see its
+// unit).  The portable tier has none, so there every model takes the table
+// path.
 #ifndef VEK_ANY_DISPATCH_H
 #define VEK_ANY_DISPATCH_H
 
@@ -37,10 +38,9 @@ using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, 
 using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
 
 struct AnyKernels {
-    const KernelTable* base;   // the module's kernels of the same tier
-    bool msb32;                // base->crc folds (the portable tier's is bit-serial)
-    const Fold64Table* fold64; // refl: refin = true, any width; msb: refin = false,
-                               // w = 33..64; null on the portable tier
+    const Fold64Table* fold64; // refl: refin = true; msb: refin = false, w > 32;
+                               // msb32: refin = false, w <= 32; null on the
+                               // portable tier
     PackBitsFn pack_bits;      // one-bit-per-byte rows to bytes
     CrcEntry crc[kPathCount];  // by vekaModel::path (run.h)
     CrcEntry update[kPathCount];

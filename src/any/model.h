@@ -30,7 +30,7 @@ namespace vek::any {
 // by it (dispatch.h), so the record's parameters are read for a choice only
 // once, when the model is made.
 enum Path : uint8_t {
-    kPathMsb32 = 0,      // refin = false, w <= 32: vekez4's folding engine, with `opt`
+    kPathMsb32 = 0,      // refin = false, w <= 32: the tier's msb32 kernel (dispatch.h)
     kPathFold64Msb = 1,  // refin = false, w = 33..64: the 64-bit frame's MSB-first kernel
     kPathFold64Refl = 2, // refin = true: the 64-bit frame's reflected kernel
     kPathKindMask = 3,   // (kind 3 is no path)

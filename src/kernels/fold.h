@@ -66,6 +66,13 @@ namespace {
 // x^(128m + 64)); (k[17], k[18]) fold by 16 blocks (2048 bits).
 constexpr int fold_index(int blocks) { return blocks == 16 ? 17 : 2 * blocks - 1; }
 
+// A word w for the low half of one register and mu96 = floor(x^96 / P')
+// without its x^64 term for the high half of another, as the reductions
+// (reduce128, barrett96) take them; the other halves are of no account.
+struct Mu96Pair {
+    __m128i w, mu96;
+};
+
 // Constants read from a caller's record.
 struct RecordConstants {
     const vekCRCOptPoly* r;
@@ -79,11 +86,6 @@ struct RecordConstants {
     VEK_INLINE uint64_t mu() const { return r->mu; }
     VEK_INLINE uint64_t pprime(int s) const { return r->poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(r->poly << s); }
-    // floor(x^96 / P') without its x^64 term, from mu = floor(x^64 / P') and
-    // k[0] = x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') =
-    // x^32 mu + floor(x^32 k0 / P'), and by Barrett with mu the last term is
-    // (k0 * mu) >> 32 (k0 * mu < 2^64).  Independent of the message: off the
-    // critical path.
     // The record holds the lane constants of distances 0..7 only, and no
     // x^(8n) for the register start's share.
     static constexpr int kMergeVectors = 2;
@@ -96,11 +98,25 @@ struct RecordConstants {
     VEK_INLINE typename B::V merge(int j, int s) const {
         return j == 3 ? B::lane_pairs_reversed(&r->k[0], plo(s)) : B::lane_pairs_reversed(&r->k[8]);
     }
-    VEK_INLINE uint64_t mu96() const {
-        const __m128i prod = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(r->k[0])),
-                                                  _mm_cvtsi64_si128(static_cast<long long>(r->mu)), 0x00);
-        return ((r->mu & 0xFFFFFFFFu) << 32) ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(prod)) >> 32);
+    // mu96 = floor(x^96 / P') without its x^64 term, in the high 64 bits
+    // (the low ones of no account), from mu = floor(x^64 / P') and k[0] =
+    // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
+    // floor(x^32 k0 / P'), and by Barrett with mu the last term is
+    // (k0 * mu) >> 32 (k0 * mu < x^64).  One multiply on two loads: bytes
+    // 12..19 of the record are mu >> 32 = 1 (mu has 33 bits) and k0, i.e.
+    // k0 x^32 + 1, and (k0 x^32 + 1) * mu = (k0 * mu) x^32 + mu has
+    // (k0 * mu) >> 32 as its high half (mu stays below x^33); mu's low 32
+    // bits go on above it by one byte shift of bytes 8..11.  Reads bytes
+    // 8..27 of the record.
+    VEK_INLINE __m128i mu96_high() const {
+        const auto* b = reinterpret_cast<const uint8_t*>(r);
+        const __m128i mu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));  // low half: mu
+        const __m128i k0x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 12));
+        return _mm_xor_si128(_mm_clmulepi64_si128(k0x, mu, 0x00), _mm_slli_si128(mu, 12));
     }
+    // The pair the reductions take: w in the low half of one register, mu96
+    // in the high half of the other.
+    VEK_INLINE Mu96Pair with_mu96(uint32_t w) const { return {_mm_cvtsi32_si128(static_cast<int>(w)), mu96_high()}; }
 };
 
 // The record of Poly made at compile time: every constant an immediate.
@@ -118,7 +134,10 @@ struct BuiltinConstants {
     VEK_INLINE uint64_t mu() const { return kRecord.mu; }
     VEK_INLINE uint64_t pprime(int s) const { return Poly << s; }
     VEK_INLINE uint32_t plo(int s) const { return static_cast<uint32_t>(Poly << s); }
-    VEK_INLINE uint64_t mu96() const { return kMu96; }
+    VEK_INLINE Mu96Pair with_mu96(uint32_t w) const {  // as the record's, in one register
+        const __m128i k = _mm_set_epi64x(static_cast<long long>(kMu96), static_cast<long long>(w));
+        return {k, k};
+    }
 
     static constexpr int kMergeVectors = 4;
     struct MergeTable {
@@ -219,7 +238,8 @@ struct WindowEngine {
 
 template <class C>
 VEK_INLINE uint32_t reduce(__m128i a, const C& c, int s) {
-    return reduce128(a, c.k96(), c.mu96(), c.plo(s)) >> s;
+    const Mu96Pair k = c.with_mu96(c.k96());
+    return reduce128(a, k.w, k.mu96, c.plo(s)) >> s;
 }
 
 // I on the top 32 bits of a block value.
@@ -447,7 +467,8 @@ struct Windows {
             V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
             VEK_EACH_LANE
             for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
-            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), c.mu96(), c.plo(s)) >> s;
+            const Mu96Pair k = c.with_mu96(c.plo(s));
+            return barrett96(_mm_xor_si128(B::lanes_sum(sum), extra), k.w, k.mu96) >> s;
         }
     }
 
@@ -503,16 +524,18 @@ struct Windows {
         // with I off the loads' path, has the shorter chain when calls are
         // chained through init).
         if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
-        if (n <= 256) {
-            const int h = static_cast<int>(n);
-            switch ((h + 63) >> 6) {
-                case 1: return head_only<1>(p, h, i, s, c, e);
-                case 2: return head_only<2>(p, h, i, s, c, e);
-                case 3: return head_only<3>(p, h, i, s, c, e);
-                default: return head_only<4>(p, h, i, s, c, e);
-            }
-        }
+        if (n <= 256) return head_crc(p, static_cast<int>(n), i, s, c, e);
         return long_crc(p, n, i, s, c, e);
+    }
+
+    // 32 < h <= 256: a message that is all head.
+    static VEK_INLINE uint32_t head_crc(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
+        switch ((h + 63) >> 6) {
+            case 1: return head_only<1>(p, h, i, s, c, e);
+            case 2: return head_only<2>(p, h, i, s, c, e);
+            case 3: return head_only<3>(p, h, i, s, c, e);
+            default: return head_only<4>(p, h, i, s, c, e);
+        }
     }
 
     // n > 256, out of line (so that the registers its loop needs are saved
@@ -521,6 +544,14 @@ struct Windows {
     __attribute__((noinline)) static vekStatus long_crc_to(uint32_t* out, const uint8_t* p, int64_t n, uint32_t i,
                                                            int s, const C c) {
         *out = long_body(p, n, i, s, c, E{});
+        return vekStatusOk;
+    }
+
+    // 32 < n <= 256 (the head alone), the same way: the registers its
+    // vectors and constants need are then not saved on the short paths.
+    __attribute__((noinline)) static vekStatus head_crc_to(uint32_t* out, const uint8_t* p, int n, uint32_t i, int s,
+                                                           const C c) {
+        *out = head_crc(p, n, i, s, c, E{});
         return vekStatusOk;
     }
 
@@ -609,10 +640,11 @@ template <class Eng>
 vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                      uint32_t* pCRC) {
     const int s = 32 - degree;
-    if constexpr (Eng::kEndAligned)
-        if (len > 256)
-            return Windows<typename Eng::Simd, RecordConstants, PlainEdges, Eng::kUnroll>::long_crc_to(
-                pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
+    if constexpr (Eng::kEndAligned) {
+        using W = Windows<typename Eng::Simd, RecordConstants, PlainEdges, Eng::kUnroll>;
+        if (len > 256) return W::long_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
+        if (len > 32) return W::head_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
+    }
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
 }
@@ -788,7 +820,7 @@ VEK_INLINE __m128i partial_step_reflected(__m128i v, __m128i tail, int r, __m128
 // n >= 17 from the start, as crc_forward: the register on the first eight
 // bytes, the tail, the 64-bit reduction.
 template <class Eng, bool Refl>
-uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
+VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
     using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, typename Eng::Simd>;
     const Fold64Constants<Refl> c{k};
     const int s = 64 - width;
@@ -809,9 +841,38 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
 }
 
+template <class Eng, bool Refl>
+uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
+    return fold64_body<Eng, Refl>(p, n, reg, width, k);
+}
+
+// An MSB-first CRC of up to 32 bits in the 64-bit frame, as every wider one:
+// the body of its own (a jump on to fold64's cost 3-5 % at 512 B-1 KiB on
+// Zen 5).
 template <class Eng>
+uint64_t msb32_in_frame(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly*,
+                        const uint64_t* k) {
+    return fold64_body<Eng, false>(p, n, reg, width, k);
+}
+
+// The same in the module's 32-bit frame with the record's constants: the body
+// of crc_record (any n >= 1, and no int32_t bound on it).
+template <class Eng>
+uint64_t msb32_with_record(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
+                           const uint64_t*) {
+    const int s = 32 - width;
+    return crc_bytes<Eng>(p, n, register_start(static_cast<uint32_t>(reg), s), s, RecordConstants{r}, PlainEdges{});
+}
+
+// The companion's kernels of a tier: the 64-bit frame on Eng, the MSB-first
+// models of up to 32 bits there too, or, with Msb32 given, on that engine of
+// the module with the record.
+template <class Eng, class Msb32 = void>
 constexpr Fold64Table make_fold64_table() {
-    return {&fold64<Eng, false>, &fold64<Eng, true>};
+    if constexpr (std::is_void_v<Msb32>)
+        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_in_frame<Eng>};
+    else
+        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_with_record<Msb32>};
 }
 
 }  // namespace

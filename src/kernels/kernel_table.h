@@ -70,9 +70,17 @@ using KernelTable = KernelTableOf<kBuiltinCount>;
 // p[0..n-1].
 using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k);
 
+// The companion's MSB-first kernel of width w = 3..32 (fold.h): as Fold64Fn,
+// with the register's bits at and above w zero, and besides the 64-bit
+// frame's constants k the record r of P = x^w + poly for the module's 32-bit
+// frame (records.h); a tier's kernel reads one of the two.
+using Msb32Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
+                             const uint64_t* k);
+
 struct Fold64Table {
-    Fold64Fn msb;   // MSB-first
+    Fold64Fn msb;   // MSB-first, w = 3..64
     Fold64Fn refl;  // reflected
+    Msb32Fn msb32;  // MSB-first, w = 3..32
 };
 
 // The companion's packer of one-bit-per-byte rows (pack_bits.h): out[0..n-1]

@@ -149,12 +149,13 @@ VEK_INLINE uint32_t barrett64(__m128i v, uint64_t mu, uint64_t pprime) {
 //       floor(R / P') exactly: over GF(2) Barrett with floor(x^96 / P')
 //       needs no correction for a dividend below x^96
 //   R mod P' = (R xor q * P') mod x^32 = (R xor q * plo) mod x^32.
-VEK_INLINE uint32_t barrett96(__m128i r, uint64_t mu96, uint32_t plo) {
-    const __m128i k = _mm_set_epi64x(static_cast<long long>(mu96), static_cast<long long>(plo));
+// kw holds plo in its low, kmu mu96 in its high 64 bits (one register for
+// both, or two whose other halves are of no account).
+VEK_INLINE uint32_t barrett96(__m128i r, __m128i kw, __m128i kmu) {
     const __m128i t = _mm_srli_si128(r, 4);  // low half: T
-    const __m128i u = _mm_clmulepi64_si128(t, k, 0x10);
+    const __m128i u = _mm_clmulepi64_si128(t, kmu, 0x10);
     const __m128i q = _mm_xor_si128(t, _mm_srli_si128(u, 8));  // low half: q
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(r, _mm_clmulepi64_si128(q, k, 0x00))));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(r, _mm_clmulepi64_si128(q, kw, 0x00))));
 }
 
 // A * x^32 mod P' for a 128-bit A = H * x^64 + L, in three dependent
@@ -162,11 +163,11 @@ VEK_INLINE uint32_t barrett96(__m128i r, uint64_t mu96, uint32_t plo) {
 //   M = H * k96                      (< 2^96)
 //   R1 = M xor L * x^32              (< 2^96, congruent to A * x^32)
 //   and R1 mod P' by barrett96, whose T = R1 >> 32 = (M >> 32) xor L.
-VEK_INLINE uint32_t reduce128(__m128i a, uint32_t k96, uint64_t mu96, uint32_t plo) {
-    const __m128i k = _mm_set_epi64x(static_cast<long long>(mu96), static_cast<long long>(k96));
-    const __m128i m = _mm_clmulepi64_si128(a, k, 0x01);
+// kw holds k96 in its low, kmu mu96 in its high 64 bits (as above).
+VEK_INLINE uint32_t reduce128(__m128i a, __m128i kw, __m128i kmu, uint32_t plo) {
+    const __m128i m = _mm_clmulepi64_si128(a, kw, 0x01);
     const __m128i t = _mm_xor_si128(_mm_srli_si128(m, 4), a);  // low half: T
-    const __m128i u = _mm_clmulepi64_si128(t, k, 0x10);
+    const __m128i u = _mm_clmulepi64_si128(t, kmu, 0x10);
     const __m128i q = _mm_xor_si128(t, _mm_srli_si128(u, 8));  // low half: q
     const __m128i r = _mm_clmulepi64_si128(q, _mm_cvtsi32_si128(static_cast<int>(plo)), 0x00);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(m, r)));

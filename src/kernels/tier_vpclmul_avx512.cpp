@@ -24,8 +24,12 @@ extern const KernelTable kTable = with_window_fields<kKernels>();
 // The companion's 64-bit frame: four 512-bit accumulators from the
 // message's start (its record folds by 16 blocks), halved to two for the
 // merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as
-// loaded.
-extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>>();
+// loaded.  Its MSB-first models of up to 32 bits take the module's windows
+// with their record instead: the blocks reflected by GF2P8AFFINEQB, whose
+// loop llvm-mca-19 models at 8 cycles per 256 bytes on icelake-server and
+// sapphirerapids, where VPSHUFB shares the carry-less multiplies' port and
+// the 64-bit frame's MSB-first loop takes 12.
+extern const Fold64Table kFold64 = make_fold64_table<Engine<Simd512, 4>, Wide>();
 
 bool pack_bits(const uint8_t* bits, int64_t n, bool refin, uint8_t* out) {
     return pack_bits_with<PackLanes512>(bits, n, refin, out);

@@ -189,8 +189,8 @@ TEST(CompanionArguments, StatusesAndNothingWrittenOnError) {
     // A record no generator made is refused, not read.
     vekaModel junk = untouched;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &junk, &out), vekStatusBadWidth);
-    // A width above 32 with the path of the module's kernels (whose
-    // left-aligned shift would be negative), or a path another model takes.
+    // A width above 32 with the path of the MSB-first models of up to 32
+    // bits, or a path another model takes.
     vekaModel wide = make(Model{40, 0x4820009, 0, false, false, 0});
     wide.path = vek::any::kPathMsb32;
     EXPECT_EQ(vekaCRC_8u(&byte, 1, &wide, &out), vekStatusBadWidth);
@@ -759,12 +759,13 @@ TEST_P(CompanionTier, CatalogueModelsOnLongMessages) {
     }
 }
 
-// The 64-bit frame's kernel, which every reflected model and every
-// MSB-first one wider than 32 bits takes on a carry-less tier, called
-// directly: the register in the input's order against the reference at
-// every length 17..600 and at the seams of its loops (multiples of 64 up to
-// 8 KiB, +-1..3), the message right after a guard page and, up to 1100
-// bytes, flush against the one after it.
+// The folding kernels of a carry-less tier called directly: the 64-bit
+// frame's, which every reflected model and every MSB-first one wider than 32
+// bits takes, and the tier's msb32 kernel of the MSB-first ones up to 32
+// bits: the register in the input's order against the reference at every
+// length 17..600 and at the seams of its loops (multiples of 64 up to 8 KiB,
+// +-1..3), the message right after a guard page and, up to 1100 bytes, flush
+// against the one after it.
 TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     const vek::any::AnyKernels& k = vek::any::any_kernels();
     const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
@@ -780,11 +781,14 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
     region.fill_read_only(rng);
     const uint8_t* start = region.at_start(kMax);
     for (const Model& m : random_models(1, 73 + static_cast<uint32_t>(GetParam()))) {
-        if (!m.refin && m.width <= 32) continue;
         SCOPED_TRACE(describe(m));
         const vekaModel r = make(m);
-        ASSERT_NE(r.path & vek::any::kPathKindMask, vek::any::kPathMsb32);
-        const vek::Fold64Fn f = m.refin ? k.fold64->refl : k.fold64->msb;
+        const bool msb32 = !m.refin && m.width <= 32;
+        ASSERT_EQ((r.path & vek::any::kPathKindMask) == vek::any::kPathMsb32, msb32);
+        const vek::Fold64Fn wide = m.refin ? k.fold64->refl : k.fold64->msb;
+        const auto f = [&](const uint8_t* p, int64_t n, uint64_t reg, int32_t w, const uint64_t* fold) {
+            return msb32 ? k.fold64->msb32(p, n, reg, w, &r.opt, fold) : wide(p, n, reg, w, fold);
+        };
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;
         z.refout = m.refin;

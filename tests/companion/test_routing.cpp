@@ -1,12 +1,12 @@
 // Which kernel each call of the companion reaches: every tier's runners
 // (run.h's templates, as dispatch.cpp builds them) over kernels that only
 // note their call, installed in place of the process's choice.  From
-// kFoldMinLen bytes on, every model must fold where the tier can (the
-// module's kernel for refin = false up to 32 bits, else the 64-bit frame's in
-// the model's bit order), and shorter runs, or a tier without carry-less
-// multiplication, must take the tables.  The kernels run nothing, so every
-// tier is checked on any processor; the results themselves are the other
-// tests'.
+// kFoldMinLen bytes on, every model must fold where the tier can (the tier's
+// msb32 kernel for refin = false up to 32 bits, else the 64-bit frame's in the
+// model's bit order; none reaches the module's kernel table), and shorter
+// runs, or a tier without carry-less multiplication, must take the tables.  The
+// kernels run nothing, so every tier is checked on any processor; the
+// results themselves are the other tests'.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,10 +29,9 @@ const char* name_of(Taken t) {
 // The kernel of the last call; table when none was called.
 Taken g_taken = Taken::table;
 
-vekStatus note_msb32(const uint8_t*, uint32_t, int32_t, int32_t, const vekCRCOptPoly*, uint32_t* out) {
+uint64_t note_msb32(const uint8_t*, int64_t, uint64_t, int32_t, const vekCRCOptPoly*, const uint64_t*) {
     g_taken = Taken::msb32;
-    *out = 0;
-    return vekStatusOk;
+    return 0;
 }
 uint64_t note_fold64_msb(const uint8_t*, int64_t, uint64_t, int32_t, const uint64_t*) {
     g_taken = Taken::fold64_msb;
@@ -43,31 +42,24 @@ uint64_t note_fold64_refl(const uint8_t*, int64_t, uint64_t, int32_t, const uint
     return 0;
 }
 
-constexpr vek::KernelTable note_table() {
-    vek::KernelTable t{};
-    t.crc = &note_msb32;
-    return t;
-}
-constexpr vek::KernelTable kNoteTable = note_table();
-constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl};
+constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl, &note_msb32};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
-    vek::any::make_any_kernels_of<&kNoteTable, &kNoteFold64, true>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<&kNoteFold64, true>(&vek::tier_portable::pack_bits);
 constexpr vek::any::AnyKernels kNoteTablesOnly =
-    vek::any::make_any_kernels_of<&kNoteTable, nullptr, false>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<nullptr, false>(&vek::tier_portable::pack_bits);
 
 class CompanionRouting : public testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        // The tier's shape as the process's dispatch builds it: the 64-bit
-        // frame's kernels exactly where the record kernel folds.
+        // The tier's shape as the process's dispatch builds it: folding
+        // kernels exactly on the tiers with carry-less multiplication.
         const bool folds = (vek::kTiers[GetParam()].needs & vek::kPclmul) != 0;
         folding_ = folds;
         // Where the processor runs the tier, its own table has that shape.
         if (vek::any::any_force_tier_for_testing(GetParam())) {
             ASSERT_EQ(vek::any::any_kernels().fold64 != nullptr, folds);
-            ASSERT_EQ(vek::any::any_kernels().msb32, folds);
         }
         vek::any::any_use_kernels_for_testing(folds ? &kNoteFolding : &kNoteTablesOnly);
     }
@@ -86,7 +78,7 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
             const bool refin = (order & 1) != 0, refout = (order & 2) != 0;
             vekaModel m;
             ASSERT_EQ(vekaGenModel_8u(w, 1, 0, refin, refout, 0, &m), vekStatusOk);
-            const Taken fold = !refin ? (w <= 32 ? Taken::msb32 : Taken::fold64_msb) : Taken::fold64_refl;
+            const Taken fold = refin ? Taken::fold64_refl : w <= 32 ? Taken::msb32 : Taken::fold64_msb;
             SCOPED_TRACE("width " + std::to_string(w) + " refin " + std::to_string(refin) + " refout " +
                          std::to_string(refout));
             for (int64_t n : {0, 1, 8, 15, 16, 17, 18, 31, 64, 255, 1056, 4999}) {
