@@ -42,17 +42,20 @@ set_tests_properties(first_call_race PROPERTIES TIMEOUT 120)
 # dispatch, routing, the tools' paths) runs on every model.  Which tiers a
 # model runs follows from the needs in the tier list and the model's
 # features, so the matrix names no tier but the one each model must pick.
+# The last field is the suite's seconds under Bochs on one Zen 5 core: the
+# COST that starts the longest runs first (a model's module run is its boot,
+# about 15 s), so the two cores of a CI machine share the matrix evenly.
 option(VEK_EMULATED_TESTS "Run the suite on emulated processor models (Bochs)" OFF)
 if(VEK_EMULATED_TESTS)
   set(VEK_EMU_RUNNER ${PROJECT_SOURCE_DIR}/tools/emu/run-emu)
-  # name  model  kernel-cleared features  expected tier  the features the guest has
+  # name  model  kernel-cleared features  expected tier  the features the guest has  seconds
   set(VEK_EMU_MATRIX
-    "penryn|penryn||portable|sse41"
-    "haswell|haswell||pclmul_sse41|sse41,pclmul,avx2,bmi2"
-    "skylake_x|skylake_x||pclmul_avx512|sse41,pclmul,avx2,bmi2,avx512"
-    "tigerlake|tigerlake||vpclmul_avx512|sse41,pclmul,avx2,bmi2,avx512,vpclmul,gfni,vbmi"
+    "penryn|penryn||portable|sse41|164"
+    "haswell|haswell||pclmul_sse41|sse41,pclmul,avx2,bmi2|129"
+    "skylake_x|skylake_x||pclmul_avx512|sse41,pclmul,avx2,bmi2,avx512|117"
+    "tigerlake|tigerlake||vpclmul_avx512|sse41,pclmul,avx2,bmi2,avx512,vpclmul,gfni,vbmi|254"
     # CPUID lists AVX-512 and VPCLMULQDQ, the OS enables no opmask/ZMM state.
-    "tigerlake_no_zmm|tigerlake|avx512f|vpclmul_avx2|sse41,pclmul,avx2,bmi2,vpclmul,gfni")
+    "tigerlake_no_zmm|tigerlake|avx512f|vpclmul_avx2|sse41,pclmul,avx2,bmi2,vpclmul,gfni|15")
   set(covered)
   foreach(row IN LISTS VEK_EMU_MATRIX)
     string(REPLACE "|" ";" f "${row}")
@@ -61,6 +64,7 @@ if(VEK_EMULATED_TESTS)
     list(GET f 2 clear)
     list(GET f 3 tier)
     list(GET f 4 have)
+    list(GET f 5 cost)
     string(REPLACE "," ";" have "${have}")
     # The vendor only chooses between tiers that both run: not a need here.
     list(APPEND have amd)
@@ -89,6 +93,8 @@ if(VEK_EMULATED_TESTS)
     add_test(NAME emu_${name}_module COMMAND ${VEK_EMU_RUNNER} $<TARGET_FILE:vekez4_module_tests> --gtest_brief=1)
     set_tests_properties(emu_${name}_suite emu_${name}_module PROPERTIES
       TIMEOUT 900 ENVIRONMENT "${env}" LABELS emulated)
+    set_tests_properties(emu_${name}_suite PROPERTIES COST ${cost})
+    set_tests_properties(emu_${name}_module PROPERTIES COST 15)
   endforeach()
   foreach(t IN LISTS VEK_TIERS)
     if(NOT t IN_LIST covered)
