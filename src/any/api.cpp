@@ -98,7 +98,7 @@ VEKA_API vekStatus vekaCRC_8u(const uint8_t* pSrc, int64_t len, const vekaModel*
     const AnyKernels& e = any_entries();
     if (pSrc == nullptr || pModel == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 0) return vekStatusBadLength;
-    if (!usable(pModel)) return vekStatusBadWidth;
+    // The entry checks the record (run.h's crc_on: one entry per path).
     return e.crc[path_index(*pModel)](pSrc, len, *pModel, pCRC);
 }
 

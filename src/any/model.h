@@ -73,13 +73,20 @@ inline constexpr PathCheck kPathChecks[kPathCount] = {path_check(0), path_check(
 // when the high halves are equal and the width is in range (a width below lo
 // borrows from the high half, a different high half leaves a difference of
 // at least 2^32 - 64).
-inline bool usable(const vekaModel& m) {
+inline bool usable_by(const vekaModel& m, const PathCheck& c) {
     uint64_t word;
     std::memcpy(&word, reinterpret_cast<const unsigned char*>(&m) + offsetof(vekaModel, width), 8);
-    const PathCheck& c = kPathChecks[path_index(m)];
     return word - c.base <= c.span;
 }
+inline bool usable(const vekaModel& m) { return usable_by(m, kPathChecks[path_index(m)]); }
 inline bool usable(const vekaModel* m) { return usable(*m); }
+// The same for a record whose path index is known to be p (an entry of a
+// table indexed by it): the check's constants are immediates.
+template <uint8_t P>
+inline bool usable_as(const vekaModel& m) {
+    constexpr PathCheck c = path_check(P);
+    return usable_by(m, c);
+}
 
 constexpr uint64_t width_mask(int w) { return w >= 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1; }
 

@@ -837,6 +837,14 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return fold64_body<Eng, Refl>(p, n, reg, width, k);
 }
 
+// The one-shot CRC (kernel_table.h's Crc64Fn): the frame's body from the
+// record's start, its finish a single XOR (refout = refin) and one store.
+template <class Eng, bool Refl>
+vekStatus fold64_crc(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    *out = fold64_body<Eng, Refl>(p, n, m.start, m.width, m.fold) ^ m.xorout;
+    return vekStatusOk;
+}
+
 // An MSB-first CRC of up to 32 bits in the 64-bit frame, as every wider one:
 // the body of its own (a jump on to fold64's cost 3-5 % at 512 B-1 KiB on
 // Zen 5).
@@ -854,16 +862,25 @@ uint64_t msb32_with_record(const uint8_t* p, int64_t n, uint64_t reg, int32_t wi
     const int s = 32 - width;
     return crc_bytes<Eng>(p, n, register_start(static_cast<uint32_t>(reg), s), s, RecordConstants{r}, PlainEdges{});
 }
+template <class Eng>
+vekStatus msb32_with_record_crc(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    *out = msb32_with_record<Eng>(p, n, m.start, m.width, &m.opt, m.fold) ^ m.xorout;
+    return vekStatusOk;
+}
 
 // The companion's kernels of a tier: the 64-bit frame on Eng, the MSB-first
 // models of up to 32 bits there too, or, with Msb32 given, on that engine of
 // the module with the record.
 template <class Eng, class Msb32 = void>
 constexpr Fold64Table make_fold64_table() {
+    // An MSB-first model of up to 32 bits in the frame is one of the frame's
+    // MSB-first models to the one-shot kernel (the same body from the record).
     if constexpr (std::is_void_v<Msb32>)
-        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_in_frame<Eng>};
+        return {&fold64<Eng, false>,      &fold64<Eng, true>,      &msb32_in_frame<Eng>,
+                &fold64_crc<Eng, false>, &fold64_crc<Eng, true>, &fold64_crc<Eng, false>};
     else
-        return {&fold64<Eng, false>, &fold64<Eng, true>, &msb32_with_record<Msb32>};
+        return {&fold64<Eng, false>,      &fold64<Eng, true>,      &msb32_with_record<Msb32>,
+                &fold64_crc<Eng, false>, &fold64_crc<Eng, true>, &msb32_with_record_crc<Msb32>};
 }
 
 }  // namespace

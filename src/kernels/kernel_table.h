@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kernels/builtins.h"
+#include "vekany.h"
 #include "vekez4.h"
 
 namespace vek {
@@ -77,10 +78,21 @@ using Fold64Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t
 using Msb32Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
                              const uint64_t* k);
 
+// The same kernels as a whole one-shot CRC of a record (vekany.h) whose
+// refout equals its refin: the register from m.start run over p[0..n-1]
+// (n >= 17) as above, with the record's width and constants, XORed with
+// m.xorout and stored at *out by one 64-bit store.  Always returns
+// vekStatusOk, so a caller that has checked the record ends by jumping to it
+// and keeps no frame.
+using Crc64Fn = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out);
+
 struct Fold64Table {
     Fold64Fn msb;   // MSB-first, w = 3..64
     Fold64Fn refl;  // reflected
     Msb32Fn msb32;  // MSB-first, w = 3..32
+    Crc64Fn crc_msb;    // msb, refl and msb32 as one-shot CRCs
+    Crc64Fn crc_refl;
+    Crc64Fn crc_msb32;
 };
 
 // The companion's packer of one-bit-per-byte rows (pack_bits.h): out[0..n-1]

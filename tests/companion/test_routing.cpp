@@ -42,7 +42,17 @@ uint64_t note_fold64_refl(const uint8_t*, int64_t, uint64_t, int32_t, const uint
     return 0;
 }
 
-constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb, &note_fold64_refl, &note_msb32};
+// The one-shot kernels note the same kernel as the runs they stand for.
+template <Taken T>
+vekStatus note_crc(const uint8_t*, int64_t, const vekaModel&, uint64_t* out) {
+    g_taken = T;
+    *out = 0;
+    return vekStatusOk;
+}
+
+constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb,          &note_fold64_refl,
+                                          &note_msb32,               &note_crc<Taken::fold64_msb>,
+                                          &note_crc<Taken::fold64_refl>, &note_crc<Taken::msb32>};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
