@@ -277,6 +277,34 @@ VEK_INLINE typename S::V xor_tree(const typename S::V* v) {
         return S::bit_xor(xor_tree<S, N / 2>(v), xor_tree<S, N - N / 2>(v + N / 2));
 }
 
+// The product a * k of every block, the low half of each block of a times
+// the high half of k's and the high half times the low (Crossed), or each
+// half times its own, plus b (one three-input XOR where the tier has it).
+template <bool Crossed>
+VEK_INLINE __m128i fold_add(__m128i a, __m128i k, __m128i b) {
+    return xor3_128(_mm_clmulepi64_si128(a, k, Crossed ? 0x10 : 0x00),
+                    _mm_clmulepi64_si128(a, k, Crossed ? 0x01 : 0x11), b);
+}
+#if defined(__VPCLMULQDQ__)
+template <bool Crossed>
+VEK_INLINE __m256i fold_add(__m256i a, __m256i k, __m256i b) {
+    const __m256i lo = _mm256_clmulepi64_epi128(a, k, Crossed ? 0x10 : 0x00);
+    const __m256i hi = _mm256_clmulepi64_epi128(a, k, Crossed ? 0x01 : 0x11);
+#if defined(__AVX512VL__)
+    return _mm256_ternarylogic_epi64(lo, hi, b, 0x96);
+#else
+    return _mm256_xor_si256(_mm256_xor_si256(lo, hi), b);
+#endif
+}
+#endif
+#if defined(__VPCLMULQDQ__) && defined(__AVX512F__)
+template <bool Crossed>
+VEK_INLINE __m512i fold_add(__m512i a, __m512i k, __m512i b) {
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, Crossed ? 0x10 : 0x00),
+                                     _mm512_clmulepi64_epi128(a, k, Crossed ? 0x01 : 0x11), b, 0x96);
+}
+#endif
+
 // The 64-bit frame's constants (below) also merge two 512-bit lanes in one
 // multiply level.
 template <bool Refl>
@@ -302,7 +330,8 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
         for (int j = 0; j < A - 1; ++j) sum[j] = S::fold_xor(acc.v[j], c.template fold<S>(A - 1 - j), S::zero());
     } else {
         static_assert(S::kBlocks == 2, "16- and 32-byte lanes");
-        last = Simd128::fold_xor(S::lo(acc.v[A - 1]), c.template fold<Simd128>(1), S::hi(acc.v[A - 1]));
+        using H = typename S::Half;
+        last = H::fold_xor(S::lo(acc.v[A - 1]), c.template fold<H>(1), S::hi(acc.v[A - 1]));
         VEK_EACH_LANE
         for (int j = 0; j < A - 1; ++j) {
             const int d = 2 * (A - 1 - j);
@@ -329,9 +358,13 @@ VEK_INLINE __m128i merge_all(const Lanes<S, A>& acc, const C& c) {
 template <class S, int A, class C>
 VEK_INLINE __m128i merge_all512(const Lanes<S, A>& acc, const C& c, bool scaled) {
     static_assert(A == 2 && S::kBlocks == 4 && kMerges512<C>, "constants for every block of two 512-bit lanes");
-    if (scaled)
-        return S::lanes_sum(
-            S::fold_xor(acc.v[0], c.merge512_scaled(0), S::fold_xor(acc.v[1], c.merge512_scaled(1), S::zero())));
+    if (scaled) {
+        const __m512i k1 = c.merge512_scaled(1);
+        constexpr int kLo = S::kCrossed ? 0x10 : 0x00, kHi = S::kCrossed ? 0x01 : 0x11;  // as fold_add
+        const __m512i p1 = _mm512_xor_si512(_mm512_clmulepi64_epi128(acc.v[1], k1, kLo),
+                                            _mm512_clmulepi64_epi128(acc.v[1], k1, kHi));
+        return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512_scaled(0), p1));
+    }
     const typename S::V last = _mm512_maskz_mov_epi64(0xC0, acc.v[1]);
     return S::lanes_sum(S::fold_xor(acc.v[0], c.merge512(0), S::fold_xor(acc.v[1], c.merge512(1), last)));
 }
@@ -714,60 +747,98 @@ struct RawHalf<S, std::void_t<typename S::Half>> {
 template <class S>
 struct RawLoads : S {
     using Half = typename RawHalf<S>::type;
+    static constexpr bool kCrossed = false;
     static VEK_INLINE typename S::V reverse(typename S::V v) { return v; }
 };
 
-// The record's fold pairs, k[2j], k[2j+1] for j + 1 blocks (j = 8: 16).
+// S with the multiplier's halves crossed, for MSB-first blocks: a block
+// value H x^64 + L folds by D as H x^(D+64) + L x^D, and the record's pair
+// holds x^(D+64) first (the low half of a 128-bit load), so the block's low
+// half L takes the pair's high half.  The record's pairs are then used as
+// loaded, one broadcast each, the same as the reflected domain's.
+template <class S>
+struct CrossedFolds;
+template <class S, class = void>
+struct CrossedHalf {
+    using type = void;
+};
+template <class S>
+struct CrossedHalf<S, std::void_t<typename S::Half>> {
+    using type = CrossedFolds<typename S::Half>;
+};
+template <class S>
+struct CrossedFolds : S {
+    using Half = typename CrossedHalf<S>::type;
+    using V = typename S::V;
+    static constexpr bool kCrossed = true;
+    static VEK_INLINE V fold_xor(V a, V k, V b) { return fold_add<true>(a, k, b); }
+};
+
+// The 128 bits at q, q[0] the low half, in every block of an S vector: one
+// broadcast from memory.
+template <class S>
+VEK_INLINE typename S::V pair_at(const uint64_t* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    if constexpr (S::kBytes == 16)
+        return v;
+    else if constexpr (S::kBytes == 32)
+        return _mm256_broadcastsi128_si256(v);
+    else
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, v);  // (the maskz form: see Simd512)
+}
+
+// The record's fold pairs, k[2j], k[2j+1] for j + 1 blocks (j = 8: 16), as
+// loaded: MSB-first blocks take them with crossed halves (CrossedFolds).
 template <bool Refl>
 struct Fold64Constants {
     const uint64_t* k;
     template <class S>
     VEK_INLINE typename S::V fold(int blocks) const {
         const int j = blocks == 16 ? 8 : blocks - 1;
-        return Refl ? S::pair(k[2 * j], k[2 * j + 1]) : S::pair(k[2 * j + 1], k[2 * j]);
+        return pair_at<S>(k + 2 * j);
     }
 #if defined(__AVX512F__)
     // The multipliers of merge_all's two 512-bit lanes: block i of lane j
     // folds by d = 4 (1 - j) + 3 - i blocks, with the pair of d at qwords
-    // 2d - 2, 2d - 1 of k (d = 1..8); zero for d = 0.
+    // 2d - 2, 2d - 1 of k (d = 1..8); zero for d = 0.  (In both bit orders,
+    // as the pairs are loaded: the MSB-first products cross.)
     VEK_INLINE __m512i merge512(int j) const {
-        __m512i p0 = _mm512_loadu_si512(k), p1 = _mm512_loadu_si512(k + 8);
-        if (!Refl) {  // a block's low half takes x^D, the pair's second
-            p0 = _mm512_maskz_shuffle_epi32(0xFFFF, p0, _MM_PERM_BADC);
-            p1 = _mm512_maskz_shuffle_epi32(0xFFFF, p1, _MM_PERM_BADC);
-        }
-        if (j == 0) return _mm512_permutex2var_epi64(p0, _mm512_set_epi64(7, 6, 9, 8, 11, 10, 13, 12), p1);
+        const __m512i p0 = _mm512_loadu_si512(k);
+        if (j == 0)
+            return _mm512_permutex2var_epi64(p0, _mm512_set_epi64(7, 6, 9, 8, 11, 10, 13, 12),
+                                             _mm512_loadu_si512(k + 8));
         return _mm512_maskz_permutexvar_epi64(0x3F, _mm512_set_epi64(0, 0, 1, 0, 3, 2, 5, 4), p0);
     }
     // The same one x^64 further: L and H of the block d blocks before the end
     // times x^(128d + 64) and x^(128d + 128) mod G, the pairs' k[2d - 2] and
-    // k[2d + 1], with x^64 mod G = glow = k[19] for d = 0; reflected the
-    // same pairs swapped, and 1 = rev64(x^63) for d = 0.
+    // k[2d + 1], with x^64 mod G = glow = k[19] for d = 0 (reflected: 1 =
+    // rev64(x^63)); H's multiplier in the low half of its block, where the
+    // reflected domain holds H and where the crossed MSB-first products take
+    // it from.
     VEK_INLINE __m512i merge512_scaled(int j) const {
         const __m512i k0 = _mm512_loadu_si512(k);
         if (j == 0)
-            return _mm512_permutex2var_epi64(k0, Refl ? _mm512_set_epi64(6, 9, 8, 11, 10, 13, 12, 15)
-                                                      : _mm512_set_epi64(9, 6, 11, 8, 13, 10, 15, 12),
+            return _mm512_permutex2var_epi64(k0, _mm512_set_epi64(6, 9, 8, 11, 10, 13, 12, 15),
                                              _mm512_loadu_si512(k + 8));
         const __m512i d0 = _mm512_set1_epi64(Refl ? 1 : static_cast<long long>(k[19]));
-        return _mm512_permutex2var_epi64(k0, Refl ? _mm512_set_epi64(8, 1, 0, 3, 2, 5, 4, 7)
-                                                  : _mm512_set_epi64(1, 8, 3, 0, 5, 2, 7, 4), d0);
+        return _mm512_permutex2var_epi64(k0, _mm512_set_epi64(8, 1, 0, 3, 2, 5, 4, 7), d0);
     }
 #endif
 };
 
 // The Barrett step's pair b: mu = floor(x^128 / G) - x^64 in the low half,
 // glow = G - x^64 in the high half (k[18], k[19]).
-VEK_INLINE __m128i barrett_pair(const uint64_t* k) {
-    return _mm_set_epi64x(static_cast<long long>(k[19]), static_cast<long long>(k[18]));
-}
+VEK_INLINE __m128i barrett_pair(const uint64_t* k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 18)); }
 
 // X mod G for a block value X = Xh x^64 + Xl below x^128, MSB-first:
 //   q = floor(X / G) = Xh + (Xh * mu >> 64),  X mod G = Xl + (q * glow mod x^64).
+// Both sums are taken where their terms already are: q in the high half of
+// x + t (Xh there, and Xh * mu >> 64 is t's high half), Xl + q * glow in the
+// low half, so no byte shift is needed.
 VEK_INLINE uint64_t barrett128(__m128i x, __m128i b) {
     const __m128i t = _mm_clmulepi64_si128(x, b, 0x01);
-    const __m128i q = _mm_xor_si128(_mm_srli_si128(x, 8), _mm_srli_si128(t, 8));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, _mm_clmulepi64_si128(q, b, 0x10))));
+    const __m128i q = _mm_xor_si128(x, t);  // high half: q
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(x, _mm_clmulepi64_si128(q, b, 0x11))));
 }
 
 // A * x^64 mod G for a block value A = H x^64 + L, with k1 = x^128 mod G:
@@ -782,15 +853,21 @@ VEK_INLINE uint64_t reduce64(__m128i a, const uint64_t* k) {
 // The same two in the reflected domain, x = rev128(X), v = rev128(A), every
 // constant rev64 of its MSB-first value (k1 of x^127: the product's extra x).
 // A product of reflected operands is rev128 of the true one shifted right by
-// one, so Xh * mu >> 64 is its low half shifted left by one, and
-// q * glow mod x^64 is the product shifted right by 63.
+// one; the multipliers are shifted left by one instead, off the data's path:
+//   mu2 = rev65(x^64 + mu) mod 2^64 = (rev64 mu << 1) | 1: the low half of
+//         rev64(Xh) * mu2 is rev64 q (the bit shifted out of mu2 reaches
+//         only the high half; the 1 is q's Xh term);
+//   g2 = rev64(glow) << 1: the high half of rev64 q * g2 is rev64 of
+//         q * (glow - glow_0) mod x^64, and the bit shifted out, glow_0 (set
+//         only for w = 64 and an odd poly), adds q itself there.
+// Then rev64 R = x.hi + that + glow_0 q, in the high half.
 VEK_INLINE uint64_t barrett128_reflected(__m128i x, __m128i b) {
-    const __m128i t = _mm_clmulepi64_si128(x, b, 0x00);
-    const __m128i q = _mm_xor_si128(x, _mm_slli_epi64(t, 1));  // low half: rev64 q
-    const __m128i d = _mm_clmulepi64_si128(q, b, 0x10);
-    // Xl + (d >> 63) = Xl + (d.hi << 1) + (d.lo >> 63), in the low half.
-    const __m128i r = xor3_128(_mm_srli_si128(x, 8), _mm_slli_epi64(_mm_srli_si128(d, 8), 1), _mm_srli_epi64(d, 63));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(r));
+    const __m128i b2 = _mm_or_si128(_mm_slli_epi64(b, 1), _mm_cvtsi32_si128(1));    // (mu2, g2)
+    const __m128i g0 = _mm_srai_epi32(_mm_shuffle_epi32(b, 0xFF), 31);              // glow_0 in every bit
+    const __m128i t = _mm_clmulepi64_si128(x, b2, 0x00);                            // low half: rev64 q
+    const __m128i d = _mm_clmulepi64_si128(t, b2, 0x10);
+    const __m128i r = xor3_128(x, d, _mm_and_si128(_mm_slli_si128(t, 8), g0));
+    return static_cast<uint64_t>(_mm_extract_epi64(r, 1));
 }
 VEK_INLINE uint64_t reduce64_reflected(__m128i v, const uint64_t* k) {
     const __m128i b = barrett_pair(k);
@@ -812,7 +889,7 @@ VEK_INLINE __m128i partial_step_reflected(__m128i v, __m128i tail, int r, __m128
 // bytes, the tail, the 64-bit reduction.
 template <class Eng, bool Refl>
 VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
-    using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, typename Eng::Simd>;
+    using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, CrossedFolds<typename Eng::Simd>>;
     const Fold64Constants<Refl> c{k};
     const int s = 64 - width;
     const __m128i top = Refl ? _mm_cvtsi64_si128(static_cast<long long>(reg))
@@ -826,8 +903,9 @@ VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32
         if (n % 128 == 0) return Refl ? barrett128_reflected(a, barrett_pair(k)) : barrett128(a, barrett_pair(k)) >> s;
     if (const int r = static_cast<int>(n - pos); r > 0) {
         const __m128i tail = Simd128::load(p + (n - 16));
-        const __m128i k128 = c.template fold<Simd128>(1);
-        a = Refl ? partial_step_reflected(a, tail, r, k128) : partial_step(a, Simd128::reverse(tail), r, k128);
+        const __m128i k128 = c.template fold<Simd128>(1);  // partial_step's products do not cross
+        a = Refl ? partial_step_reflected(a, tail, r, k128)
+                 : partial_step(a, Simd128::reverse(tail), r, _mm_shuffle_epi32(k128, 0x4E));
     }
     return Refl ? reduce64_reflected(a, k) : reduce64(a, k) >> s;
 }
