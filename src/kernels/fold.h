@@ -305,6 +305,11 @@ VEK_INLINE __m512i fold_add(__m512i a, __m512i k, __m512i b) {
 }
 #endif
 
+template <class S, class = void>
+constexpr bool kPinPass = false;
+template <class S>
+constexpr bool kPinPass<S, std::void_t<decltype(S::kCrossed)>> = S::kCrossed && S::kBytes == 16;
+
 // The 64-bit frame's constants (below) also merge two 512-bit lanes in one
 // multiply level.
 template <bool Refl>
@@ -385,6 +390,10 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
         do {
             pass(acc, k, p, n, pos, e);
             pos += kPass;
+            if constexpr (kPinPass<S>) {
+                VEK_EACH_LANE
+                for (int j = 0; j < A; ++j) __asm__("" : "+x"(acc.v[j]));
+            }
         } while (n - pos >= kPass);
     }
     // Nothing but the tail left: every lane straight into one block.
