@@ -52,14 +52,6 @@ __attribute__((noinline)) vekStatus crc_short(const uint8_t* p, int64_t n, const
     return vekStatusOk;
 }
 
-// The tier's one-shot folding kernel of path kind Kind (for the paths whose
-// finish does not reflect: the kernels' finish is one XOR).
-constexpr Crc64Fn Fold64Table::*one_shot(uint8_t kind) {
-    return kind == kPathMsb32 ? &Fold64Table::crc_msb32
-           : kind == kPathFold64Msb ? &Fold64Table::crc_msb
-                                    : &Fold64Table::crc_refl;
-}
-
 // The whole one-shot CRC on path Path: the record's check (the export jumps
 // here unchecked: this entry knows the path, so the check is two compares on
 // immediates), then start, run, finish, one store.  Where the tier's kernel
@@ -70,8 +62,8 @@ vekStatus crc_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out)
     if (!usable_as<Path>(m)) return vekStatusBadWidth;
     if (Folds && n < kFoldMinLen) return crc_short<Path>(p, n, m, out);
     if constexpr (Folds && (Path & kPathSwap) == 0) {
-        constexpr Crc64Fn Fold64Table::*kKernel = one_shot(Path & kPathKindMask);
-        return (F->*kKernel)(p, n, m, out);
+        constexpr uint8_t kind = Path & kPathKindMask;
+        return (kind == kPathMsb32 ? F->crc_msb32 : kind == kPathFold64Msb ? F->crc_msb : F->crc_refl)(p, n, m, out);
     }
     *out = finish_as<(Path & kPathSwap) != 0>(m, run_on<F, Folds, Path>(m, m.start, p, n));
     return vekStatusOk;

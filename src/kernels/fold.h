@@ -894,6 +894,19 @@ VEK_INLINE __m128i partial_step_reflected(__m128i v, __m128i tail, int r, __m128
     return Simd128::fold_xor(hi, k128, lo);
 }
 
+// The register added onto the message's first eight bytes as they are
+// loaded, before any byte reversal (so the XOR can take the load as its
+// operand): the bytes of the register's value in the frame, in the order the
+// message has them (MSB-first: byte-swapped, so that the block's reversal
+// makes them its top 64 bits).
+struct RegisterEdge : PlainEdges {
+    __m128i raw;
+    template <class S>
+    VEK_INLINE typename S::V first(typename S::V v) const {
+        return S::xor_first(v, raw);
+    }
+};
+
 // n >= 17 from the start, as crc_forward: the register on the first eight
 // bytes, the tail, the 64-bit reduction.
 template <class Eng, bool Refl>
@@ -901,10 +914,10 @@ VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32
     using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, CrossedFolds<typename Eng::Simd>>;
     const Fold64Constants<Refl> c{k};
     const int s = 64 - width;
-    const __m128i top = Refl ? _mm_cvtsi64_si128(static_cast<long long>(reg))
-                             : _mm_set_epi64x(static_cast<long long>(reg << s), 0);
+    const uint64_t first8 = Refl ? reg : __builtin_bswap64(reg << s);
     int64_t pos = 0;
-    __m128i a = fold_start<S, Eng::kLanes>(p, n, pos, top, c, PlainEdges{});
+    __m128i a = fold_start<S, Eng::kLanes>(p, n, pos, _mm_setzero_si128(), c,
+                                           RegisterEdge{{}, _mm_cvtsi64_si128(static_cast<long long>(first8))});
     // With 512-bit lanes the passes go by 256, then 128 bytes down to two
     // lanes, so they end at byte n-1 and merge_all512 scales its sum exactly
     // when n is a multiple of 128.
