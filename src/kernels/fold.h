@@ -306,6 +306,10 @@ VEK_INLINE __m512i fold_add(__m512i a, __m512i k, __m512i b) {
 #endif
 
 template <class S, class = void>
+constexpr bool kInFrame64 = false;
+template <class S>
+constexpr bool kInFrame64<S, std::void_t<decltype(S::kCrossed)>> = true;
+template <class S, class = void>
 constexpr bool kPinPass = false;
 template <class S>
 constexpr bool kPinPass<S, std::void_t<decltype(S::kCrossed)>> = S::kCrossed && S::kBytes == 16;
@@ -387,6 +391,7 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
     constexpr int kPassBlocks = A * S::kBlocks;
     if (n - pos >= kPass) {
         const typename S::V k = c.template fold<S>(kPassBlocks);
+        const int64_t last = n - kPass;  // the last start of a whole pass
         do {
             pass(acc, k, p, n, pos, e);
             pos += kPass;
@@ -394,7 +399,12 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
                 VEK_EACH_LANE
                 for (int j = 0; j < A; ++j) __asm__("" : "+x"(acc.v[j]));
             }
-        } while (n - pos >= kPass);
+            // The 64-bit frame keeps pos as the loop's own counter, compared
+            // with the last start (g++ otherwise derives pos again after the
+            // loop from the trip count: nine instructions more per message on
+            // Zen 5's 512-bit tier; the module's engines keep g++'s form).
+            if constexpr (kInFrame64<S>) __asm__("" : "+r"(pos));
+        } while (kInFrame64<S> ? pos <= last : n - pos >= kPass);
     }
     // Nothing but the tail left: every lane straight into one block.
     if constexpr (A > 1 && A * S::kBlocks <= 8 && S::kBlocks <= 2)
