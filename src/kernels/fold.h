@@ -17,8 +17,8 @@
 //                 of a bit window (in registers, after the loads).
 // The companion's CRCs of any width 3..64 in either bit order run the same
 // passes, starts and merges in a 64-bit frame (fold64 below): a bit-order
-// choice of loads and constants (Fold64Constants, RawLoads) and a 64-bit
-// Barrett reduction in place of the 32-bit one.
+// choice of loads and products (InFrame64), the record's constants
+// (Fold64Constants) and a 64-bit Barrett reduction in place of the 32-bit one.
 // A tier unit includes this header and the vector headers it can run, and
 // instantiates the body through make_table() (and make_fold64_table()).  Everything here has internal
 // linkage, so each tier gets its own copy compiled with its own flags.
@@ -308,7 +308,7 @@ VEK_INLINE __m512i fold_add(__m512i a, __m512i k, __m512i b) {
 template <class S, class = void>
 constexpr bool kInFrame64 = false;
 template <class S>
-constexpr bool kInFrame64<S, std::void_t<decltype(S::kCrossed)>> = true;
+constexpr bool kInFrame64<S, std::void_t<decltype(S::kCrossed)>> = true;  // InFrame64
 template <class S, class = void>
 constexpr bool kPinPass = false;
 template <class S>
@@ -752,45 +752,30 @@ constexpr auto make_table() {
 // block's high coefficients), give exactly rev128 of the folded value.  The
 // register reflected over w bits is that domain's 64-bit register already.
 
-// S with its loads left as they are: the reflected domain.
-template <class S>
-struct RawLoads;
-template <class S, class = void>
-struct RawHalf {
+// S in the frame's bit order.  Reflected: the loads are left as they are
+// (the reflected domain), each block half times its own multiplier's half.
+// MSB-first: the blocks byte-reversed, and the multiplier's halves crossed: a
+// block value H x^64 + L folds by D as H x^(D+64) + L x^D, and the record's
+// pair holds x^(D+64) first (the low half of a 128-bit load), so the block's
+// low half L takes the pair's high half.  Either way the record's pairs are
+// used as loaded, one broadcast each.
+template <class S, bool Refl>
+struct InFrame64;
+template <class S, bool Refl, class = void>
+struct Frame64Half {
     using type = void;
 };
-template <class S>
-struct RawHalf<S, std::void_t<typename S::Half>> {
-    using type = RawLoads<typename S::Half>;
+template <class S, bool Refl>
+struct Frame64Half<S, Refl, std::void_t<typename S::Half>> {
+    using type = InFrame64<typename S::Half, Refl>;
 };
-template <class S>
-struct RawLoads : S {
-    using Half = typename RawHalf<S>::type;
-    static constexpr bool kCrossed = false;
-    static VEK_INLINE typename S::V reverse(typename S::V v) { return v; }
-};
-
-// S with the multiplier's halves crossed, for MSB-first blocks: a block
-// value H x^64 + L folds by D as H x^(D+64) + L x^D, and the record's pair
-// holds x^(D+64) first (the low half of a 128-bit load), so the block's low
-// half L takes the pair's high half.  The record's pairs are then used as
-// loaded, one broadcast each, the same as the reflected domain's.
-template <class S>
-struct CrossedFolds;
-template <class S, class = void>
-struct CrossedHalf {
-    using type = void;
-};
-template <class S>
-struct CrossedHalf<S, std::void_t<typename S::Half>> {
-    using type = CrossedFolds<typename S::Half>;
-};
-template <class S>
-struct CrossedFolds : S {
-    using Half = typename CrossedHalf<S>::type;
+template <class S, bool Refl>
+struct InFrame64 : S {
+    using Half = typename Frame64Half<S, Refl>::type;
     using V = typename S::V;
-    static constexpr bool kCrossed = true;
-    static VEK_INLINE V fold_xor(V a, V k, V b) { return fold_add<true>(a, k, b); }
+    static constexpr bool kCrossed = !Refl;
+    static VEK_INLINE V reverse(V v) { return Refl ? v : S::reverse(v); }
+    static VEK_INLINE V fold_xor(V a, V k, V b) { return fold_add<!Refl>(a, k, b); }
 };
 
 // The 128 bits at q, q[0] the low half, in every block of an S vector: one
@@ -807,7 +792,7 @@ VEK_INLINE typename S::V pair_at(const uint64_t* q) {
 }
 
 // The record's fold pairs, k[2j], k[2j+1] for j + 1 blocks (j = 8: 16), as
-// loaded: MSB-first blocks take them with crossed halves (CrossedFolds).
+// loaded: MSB-first blocks take them with crossed halves (InFrame64).
 template <bool Refl>
 struct Fold64Constants {
     const uint64_t* k;
@@ -921,7 +906,7 @@ struct RegisterEdge : PlainEdges {
 // bytes, the tail, the 64-bit reduction.
 template <class Eng, bool Refl>
 VEK_INLINE uint64_t fold64_body(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const uint64_t* k) {
-    using S = std::conditional_t<Refl, RawLoads<typename Eng::Simd>, CrossedFolds<typename Eng::Simd>>;
+    using S = InFrame64<typename Eng::Simd, Refl>;
     const Fold64Constants<Refl> c{k};
     const int s = 64 - width;
     const uint64_t first8 = Refl ? reg : __builtin_bswap64(reg << s);
