@@ -8,10 +8,13 @@
 //   bench_any [PATH-TO-LIBDEFLATE-1.25]
 //
 // Beside each export its kernel is called directly (the static archive's
-// copy of the same objects, on the tier the export runs): a second table
-// gives export minus kernel in core cycles, the median over the rounds of
-// each round's difference, which is the cost of the export's own work
-// (checks, path choice, start and finish).
+// copy of the same objects, on the tier the export runs): the one-shot
+// kernel the export ends in where its path has one (start, run, finish and
+// store in the kernel), else the run from the start with the finish after it.
+// A second table gives export minus kernel in core cycles, the median over
+// the rounds of each round's difference, which is the cost of the export's
+// own work (checks, path choice, and where the kernel is no one-shot one, the
+// start and finish).
 //
 // A last table sets every row against the module's own generic export
 // (veksCRC_8u with CRC-32's built-in polynomial) at 1056 bytes and 4 KiB,
@@ -70,28 +73,34 @@ struct Row {
     vekaModel rec;
 };
 
-// The kernel an export of m ends in, called directly: the register from the
-// model's start, the result without the finish (so export minus kernel
-// counts the finish too).
+// The kernel an export of m ends in, called directly, and its CRC: the
+// one-shot kernel where the path has one, else the register from the
+// model's start with the finish after it.
 struct Kernel {
     const vekaModel* m;
     uint64_t reg0;
+    vek::Crc64Fn one_shot = nullptr;
     vek::Msb32Fn msb32 = nullptr;
     vek::Fold64Fn fold64 = nullptr;
 
     explicit Kernel(const vekaModel& model) : m(&model), reg0(vek::any::start(model)) {
         const vek::any::AnyKernels& k = vek::any::any_kernels();
         if (k.fold64 == nullptr) return;
-        if ((model.path & vek::any::kPathKindMask) == vek::any::kPathMsb32)
+        const bool msb32_path = (model.path & vek::any::kPathKindMask) == vek::any::kPathMsb32;
+        if ((model.path & vek::any::kPathSwap) == 0)
+            one_shot = msb32_path ? k.fold64->crc_msb32 : model.refin ? k.fold64->crc_refl : k.fold64->crc_msb;
+        else if (msb32_path)
             msb32 = k.fold64->msb32;
         else
             fold64 = model.refin ? k.fold64->refl : k.fold64->msb;
     }
     uint64_t operator()(const uint8_t* p, int64_t n) const {
-        if (n < vek::any::kFoldMinLen) return vek::any::table_run(*m, reg0, p, n);
-        if (msb32 != nullptr) return msb32(p, n, reg0, m->width, &m->opt, m->fold);
-        if (fold64 != nullptr) return fold64(p, n, reg0, m->width, m->fold);
-        return vek::any::table_run(*m, reg0, p, n);
+        uint64_t crc;
+        if (n < vek::any::kFoldMinLen) return vek::any::finish(*m, vek::any::table_run(*m, reg0, p, n));
+        if (one_shot != nullptr) return one_shot(p, n, *m, &crc), crc;
+        if (msb32 != nullptr) return vek::any::finish(*m, msb32(p, n, reg0, m->width, &m->opt, m->fold));
+        if (fold64 != nullptr) return vek::any::finish(*m, fold64(p, n, reg0, m->width, m->fold));
+        return vek::any::finish(*m, vek::any::table_run(*m, reg0, p, n));
     }
 };
 
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
             }
             uint64_t want = 0;
             vekaCRC_8u(buf.data(), n, &r.rec, &want);
-            if (vek::any::finish(r.rec, k(buf.data(), n)) != want)
+            if (k(buf.data(), n) != want)
                 std::printf("  (the kernel disagrees at %lld)", static_cast<long long>(n));
             std::vector<double> bpc, ratio, over, kratio;
             for (int round = 0; round < 31; ++round) {

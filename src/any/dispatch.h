@@ -5,7 +5,8 @@
 // The carry-less kernels of a tier are its kFold64 (fold.h's
 // make_fold64_table): the 64-bit frame's, one per bit order, reading the
 // record's fold[] and barrett[] constants, and one for the MSB-first models
-// of up to 32 bits.  That one is the 64-bit frame's too on every tier but
+// of up to 32 bits; each also as a one-shot CRC that finishes and stores
+// itself, where a one-shot entry ends by a tail jump.  That one is the 64-bit frame's too on every tier but
 // vpclmul_avx512 (on Zen 5's 512-bit tier the frame's four accumulators from
 // the message's start run those models 10-30 % faster at 256 B-4 KiB than
 // the module's end-aligned windows, and as fast on the narrower tiers); the
@@ -33,7 +34,9 @@ using vek::PackBitsFn;
 
 // A one-shot CRC (start, run, finish, one store), a streaming update (the
 // register at *out run over the bytes) and a run from a register, each for
-// one path code of model.h; the model is usable (model.h).
+// one path code of model.h.  The one-shot entry checks the record itself
+// (vekStatusBadWidth, nothing written, for one that is not usable for its
+// path: model.h); the others are given a usable one.
 using CrcEntry = vekStatus (*)(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out);
 using RunEntry = uint64_t (*)(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n);
 
