@@ -410,7 +410,10 @@ VEK_INLINE __m128i fold_down(Lanes<S, A> acc, const uint8_t* p, int64_t n, int64
     if constexpr (A > 1 && A * S::kBlocks <= 8 && S::kBlocks <= 2)
         if (n - pos < 16) return merge_all(acc, c);
     if constexpr (A == 2 && S::kBlocks == 4 && kMerges512<C>)
-        if (n - pos < 16) return merge_all512(acc, c, n == pos);
+        // pos is a multiple of 128 here (passes of 256 and 128 bytes from
+        // 256 or 128), so nothing follows exactly when n is one too: the
+        // test the 64-bit frame's finish makes again, one test for both.
+        if (n - pos < 16) return merge_all512(acc, c, n % 128 == 0);
     if constexpr (A > 1) {
         const typename S::V k = c.template fold<S>(kPassBlocks / 2);
         Lanes<S, A / 2> half;
