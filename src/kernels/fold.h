@@ -305,10 +305,15 @@ VEK_INLINE __m512i fold_add(__m512i a, __m512i k, __m512i b) {
 }
 #endif
 
+// S is the 64-bit frame's (InFrame64 below); and S's lanes are kept each in
+// its register across a pass (fold_down): for the frame's MSB-first 128-bit
+// lanes g++ 12 otherwise carries one lane through a spare register, a copy
+// per pass on the chain (llvm-mca-19: 33 -> 32 cycles per 128 bytes on
+// znver3; with 256-bit lanes the barrier costs on icelake-server instead).
 template <class S, class = void>
 constexpr bool kInFrame64 = false;
 template <class S>
-constexpr bool kInFrame64<S, std::void_t<decltype(S::kCrossed)>> = true;  // InFrame64
+constexpr bool kInFrame64<S, std::void_t<decltype(S::kCrossed)>> = true;
 template <class S, class = void>
 constexpr bool kPinPass = false;
 template <class S>
