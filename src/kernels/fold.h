@@ -960,14 +960,22 @@ uint64_t msb32_in_frame(const uint8_t* p, int64_t n, uint64_t reg, int32_t width
 // The same in the module's 32-bit frame with the record's constants: the body
 // of crc_record (any n >= 1, and no int32_t bound on it).
 template <class Eng>
-uint64_t msb32_with_record(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
-                           const uint64_t*) {
+VEK_INLINE uint64_t msb32_record_body(const uint8_t* p, int64_t n, uint64_t reg, int32_t width,
+                                      const vekCRCOptPoly* r) {
     const int s = 32 - width;
     return crc_bytes<Eng>(p, n, register_start(static_cast<uint32_t>(reg), s), s, RecordConstants{r}, PlainEdges{});
 }
 template <class Eng>
+uint64_t msb32_with_record(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const vekCRCOptPoly* r,
+                           const uint64_t*) {
+    return msb32_record_body<Eng>(p, n, reg, width, r);
+}
+// Its one-shot CRC, the body inlined (a call on to the function above, with
+// the frame it needs to finish after it, made the 256-byte CRC 20 % slower
+// on Zen 5).
+template <class Eng>
 vekStatus msb32_with_record_crc(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
-    *out = msb32_with_record<Eng>(p, n, m.start, m.width, &m.opt, m.fold) ^ m.xorout;
+    *out = msb32_record_body<Eng>(p, n, m.start, m.width, &m.opt) ^ m.xorout;
     return vekStatusOk;
 }
 
