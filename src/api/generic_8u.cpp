@@ -47,6 +47,18 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
 }
 
+// The engines behind a "no" for VPCLMULQDQ, out of line: the export reaches
+// them by a jump, so its path on a "yes" selects nothing.  The arguments come
+// in the kernel's order, a built-in entry's slot in place of its width.
+__attribute__((noinline)) vekStatus crc_record_narrow(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t d,
+                                                      const vekCRCOptPoly* pOptPoly, uint32_t* pCRC) {
+    return published_kernels().crc_narrow(pSrc, init, len, d, pOptPoly, pCRC);
+}
+__attribute__((noinline)) vekStatus crc_builtin_narrow(const uint8_t* pSrc, uint32_t init, int32_t len,
+                                                       const BuiltinSlot* s, uint32_t* pCRC) {
+    return published_kernels().builtin_narrow[s->entry](pSrc, init, len, s->width, nullptr, pCRC);
+}
+
 // A caller's record: when every check will pass (worked out before the query,
 // which nothing of it can see), the kernel's arguments are kept across it.
 // The length is checked here first, as the export checks it before the
@@ -63,9 +75,9 @@ inline vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly, con
     volatile uint32_t kept_init = init;
     volatile int32_t kept_len = len;
     volatile int32_t kept_degree = d;
-    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
-    const KernelTable& kt = published_kernels();
-    return (wide ? kt.crc : kt.crc_narrow)(kept_src, kept_init, kept_len, kept_degree, kept_rec, kept_crc);
+    if (__builtin_expect(ownGetFeature(vekCpuVpclmul) == 0, 0))
+        return crc_record_narrow(kept_src, kept_init, kept_len, kept_degree, kept_rec, kept_crc);
+    return published_kernels().crc(kept_src, kept_init, kept_len, kept_degree, kept_rec, kept_crc);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
@@ -80,12 +92,10 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
     const BuiltinSlot* volatile kept_slot = s;
     volatile uint32_t kept_init = init;
     volatile int32_t kept_len = len;
-    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
-    const KernelTable& kt = published_kernels();
+    if (__builtin_expect(ownGetFeature(vekCpuVpclmul) == 0, 0))
+        return crc_builtin_narrow(kept_src, kept_init, kept_len, kept_slot, kept_crc);
     const BuiltinSlot* slot = kept_slot;
-    const int32_t e = slot->entry;
-    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(kept_src, kept_init, kept_len, slot->width, nullptr,
-                                                         kept_crc);
+    return published_kernels().builtin[slot->entry](kept_src, kept_init, kept_len, slot->width, nullptr, kept_crc);
 }
 
 }  // namespace
