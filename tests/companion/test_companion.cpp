@@ -789,6 +789,18 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
         const auto f = [&](const uint8_t* p, int64_t n, uint64_t reg, int32_t w, const uint64_t* fold) {
             return msb32 ? k.fold64->msb32(p, n, reg, w, &r.opt, fold) : wide(p, n, reg, w, fold);
         };
+        // The one-shot kernel of the same path, where its finish is one XOR
+        // (refout = refin): the register above with xorout, stored.
+        const vek::Crc64Fn one_shot = m.refin != m.refout ? nullptr
+                                      : msb32                ? k.fold64->crc_msb32
+                                      : m.refin              ? k.fold64->crc_refl
+                                                             : k.fold64->crc_msb;
+        const auto check_one_shot = [&](const uint8_t* p, int64_t n, uint64_t want) {
+            if (one_shot == nullptr) return;
+            uint64_t out = ~want;
+            ASSERT_EQ(one_shot(p, n, r, &out), vekStatusOk);
+            ASSERT_EQ(out, want ^ m.xorout) << "one-shot " << n;
+        };
         Model z = m;  // the register: no final XOR, in the input's order
         z.xorout = 0;
         z.refout = m.refin;
@@ -799,6 +811,7 @@ TEST_P(CompanionTier, FoldKernelAtTheSeams) {
             prefix.bytes(start + done, n - done);
             done = n;
             ASSERT_EQ(f(start, static_cast<int64_t>(n), reg, m.width, r.fold), prefix.value()) << "prefix " << n;
+            check_one_shot(start, static_cast<int64_t>(n), prefix.value());
             if (n <= 1100 && n % 5 == 0) {
                 const uint8_t* p = region.at_end(n);
                 ASSERT_EQ(f(p, static_cast<int64_t>(n), reg, m.width, r.fold), vektest::ref_crc(z, p, n))
