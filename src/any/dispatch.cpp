@@ -60,7 +60,7 @@ constexpr const Fold64Table* fold64_of(const Tier& t) { return folds(t) ? compan
 // that does not is the portable tier.
 template <std::size_t... I>
 constexpr std::array<AnyKernels, kTierCount> make_any_kernels(std::index_sequence<I...>) {
-    return {{make_any_kernels_of<fold64_of(kTiers[I]), folds(kTiers[I])>(
+    return {{make_any_kernels_of<fold64_of(kTiers[I]), folds(kTiers[I]), short_folds(kTiers[I])>(
         companion_of(kTiers[I]).pack)...}};
 }
 constexpr std::array<AnyKernels, kTierCount> kAnyKernels = make_any_kernels(std::make_index_sequence<kTierCount>{});

@@ -57,14 +57,22 @@ __attribute__((noinline)) vekStatus crc_short(const uint8_t* p, int64_t n, const
 // immediates), then start, run, finish, one store.  Where the tier's kernel
 // does all of that itself it is reached by a tail jump, and this entry keeps
 // no frame.
-template <const Fold64Table* F, bool Folds, uint8_t Path>
+template <const Fold64Table* F, bool Folds, bool ShortFolds, uint8_t Path>
 vekStatus crc_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
     if (!usable_as<Path>(m)) return vekStatusBadWidth;
-    if (Folds && n < kFoldMinLen) return crc_short<Path>(p, n, m, out);
     if constexpr (Folds && (Path & kPathSwap) == 0) {
+        // With ShortFolds from one byte on: one block folds faster than the
+        // tables (the kernels' own finish; Zen 5, 16 bytes: 0.79 -> 1.00 of
+        // ISA-L's CRC-64, 0.97 -> 1.2 of the CRC-32s).
         constexpr uint8_t kind = Path & kPathKindMask;
+        if (n < kFoldMinLen) {
+            if (!ShortFolds || n == 0) return crc_short<Path>(p, n, m, out);
+            return (kind == kPathMsb32 ? F->short_msb32 : kind == kPathFold64Msb ? F->short_msb : F->short_refl)(
+                p, n, m, out);
+        }
         return (kind == kPathMsb32 ? F->crc_msb32 : kind == kPathFold64Msb ? F->crc_msb : F->crc_refl)(p, n, m, out);
     }
+    if (Folds && n < kFoldMinLen) return crc_short<Path>(p, n, m, out);
     *out = finish_as<(Path & kPathSwap) != 0>(m, run_on<F, Folds, Path>(m, m.start, p, n));
     return vekStatusOk;
 }
@@ -81,22 +89,29 @@ vekStatus update_on(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* r
 inline vekStatus crc_none(const uint8_t*, int64_t, const vekaModel&, uint64_t*) { return vekStatusBadWidth; }
 inline uint64_t run_none(const vekaModel&, uint64_t reg, const uint8_t*, int64_t) { return reg; }
 
-template <const Fold64Table* F, bool Folds, std::size_t... I>
+template <const Fold64Table* F, bool Folds, bool ShortFolds, std::size_t... I>
 constexpr AnyKernels make_any_kernels_of(PackBitsFn pack, std::index_sequence<I...>) {
     constexpr auto valid = [](std::size_t i) { return (i & kPathKindMask) != 3; };
     return AnyKernels{F,
                       pack,
-                      {(valid(I) ? &crc_on<F, Folds, static_cast<uint8_t>(I)> : &crc_none)...},
+                      {(valid(I) ? &crc_on<F, Folds, ShortFolds, static_cast<uint8_t>(I)> : &crc_none)...},
                       {(valid(I) ? &update_on<F, Folds, static_cast<uint8_t>(I)> : &crc_none)...},
                       {(valid(I) ? &run_on<F, Folds, static_cast<uint8_t>(I)> : &run_none)...}};
 }
 
 // A tier's runners from its folding kernels (null, and Folds false, for a
-// tier without carry-less multiplication), with its bit packer.
-template <const Fold64Table* F, bool Folds>
+// tier without carry-less multiplication), with its bit packer; ShortFolds:
+// its one-shot calls fold messages of 1..16 bytes too (short_folds below).
+template <const Fold64Table* F, bool Folds, bool ShortFolds>
 constexpr AnyKernels make_any_kernels_of(PackBitsFn pack) {
-    return make_any_kernels_of<F, Folds>(pack, std::make_index_sequence<kPathCount>{});
+    return make_any_kernels_of<F, Folds, ShortFolds>(pack, std::make_index_sequence<kPathCount>{});
 }
+
+// The tiers whose one-shot calls fold 1..16 bytes as one block: those of
+// AVX2 and later.  pclmul_sse41 keeps the tables there: it serves
+// Westmere, whose carry-less multiply takes 8 cycles or more, and one block
+// is three of them in a chain.
+constexpr bool short_folds(const Tier& t) { return (t.needs & kPclmul) != 0 && (t.needs & kAvx2) != 0; }
 
 // The register after p[0..n-1] (n >= 0) from reg, for a usable model.
 inline uint64_t run(const vekaModel& m, uint64_t reg, const uint8_t* p, int64_t n) {

@@ -940,11 +940,36 @@ uint64_t fold64(const uint8_t* p, int64_t n, uint64_t reg, int32_t width, const 
     return fold64_body<Eng, Refl>(p, n, reg, width, k);
 }
 
+// n = 1..16 in the frame, one block: the bytes as loaded with the register
+// on their first eight (as RegisterEdge), moved to the block's low end.
+// n >= 8: X = M + r x^(8n - 64) < x^128, and X x^64 mod G is the register
+// (reduce64); n < 8: the register reaches below the message's end, and Y = r
+// x^(8n) + M x^64 < x^120 is the value whose remainder it is (barrett128).
+// Reflected, the block is reversed, so the move is to the high end.
+template <bool Refl>
+VEK_INLINE uint64_t fold64_short(const uint8_t* p, int n, uint64_t reg, int32_t width, const uint64_t* k) {
+    const int s = 64 - width;
+    const uint64_t first8 = Refl ? reg : __builtin_bswap64(reg << s);
+    const __m128i raw = _mm_xor_si128(load_head(p, n), _mm_cvtsi64_si128(static_cast<long long>(first8)));
+    const int move = n >= 8 ? 16 - n : 8 - n;  // bytes, 0..8
+    const __m128i v = Refl ? _mm_shuffle_epi8(raw, shift_left_window(move))
+                           : _mm_shuffle_epi8(Simd128::reverse(raw), shift_right_window(16 - move));
+    if (n >= 8) return Refl ? reduce64_reflected(v, k) : reduce64(v, k) >> s;
+    return Refl ? barrett128_reflected(v, barrett_pair(k)) : barrett128(v, barrett_pair(k)) >> s;
+}
+
 // The one-shot CRC (kernel_table.h's Crc64Fn): the frame's body from the
 // record's start, its finish a single XOR (refout = refin) and one store.
 template <class Eng, bool Refl>
 vekStatus fold64_crc(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
     *out = fold64_body<Eng, Refl>(p, n, m.start, m.width, m.fold) ^ m.xorout;
+    return vekStatusOk;
+}
+// The same for n = 1..16 (an entry of its own: the longer messages' kernel
+// keeps no test for these).
+template <bool Refl>
+vekStatus fold64_short_crc(const uint8_t* p, int64_t n, const vekaModel& m, uint64_t* out) {
+    *out = fold64_short<Refl>(p, static_cast<int>(n), m.start, m.width, m.fold) ^ m.xorout;
     return vekStatusOk;
 }
 
@@ -986,12 +1011,15 @@ template <class Eng, class Msb32 = void>
 constexpr Fold64Table make_fold64_table() {
     // An MSB-first model of up to 32 bits in the frame is one of the frame's
     // MSB-first models to the one-shot kernel (the same body from the record).
+    // The module's windows take any length from 1 on.
     if constexpr (std::is_void_v<Msb32>)
-        return {&fold64<Eng, false>,      &fold64<Eng, true>,      &msb32_in_frame<Eng>,
-                &fold64_crc<Eng, false>, &fold64_crc<Eng, true>, &fold64_crc<Eng, false>};
+        return {&fold64<Eng, false>,          &fold64<Eng, true>,          &msb32_in_frame<Eng>,
+                &fold64_crc<Eng, false>,      &fold64_crc<Eng, true>,      &fold64_crc<Eng, false>,
+                &fold64_short_crc<false>,     &fold64_short_crc<true>,     &fold64_short_crc<false>};
     else
-        return {&fold64<Eng, false>,      &fold64<Eng, true>,      &msb32_with_record<Msb32>,
-                &fold64_crc<Eng, false>, &fold64_crc<Eng, true>, &msb32_with_record_crc<Msb32>};
+        return {&fold64<Eng, false>,          &fold64<Eng, true>,          &msb32_with_record<Msb32>,
+                &fold64_crc<Eng, false>,      &fold64_crc<Eng, true>,      &msb32_with_record_crc<Msb32>,
+                &fold64_short_crc<false>,     &fold64_short_crc<true>,     &msb32_with_record_crc<Msb32>};
 }
 
 }  // namespace

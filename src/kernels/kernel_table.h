@@ -80,7 +80,7 @@ using Msb32Fn = uint64_t (*)(const uint8_t* p, int64_t n, uint64_t reg, int32_t 
 
 // The same kernels as a whole one-shot CRC of a record (vekany.h) whose
 // refout equals its refin: the register from m.start run over p[0..n-1]
-// (n >= 17) as above, with the record's width and constants, XORed with
+// (n >= 17, or n = 1..16 for the short ones) as above, with the record's width and constants, XORed with
 // m.xorout and stored at *out by one 64-bit store.  Always returns
 // vekStatusOk, so a caller that has checked the record ends by jumping to it
 // and keeps no frame.
@@ -93,6 +93,9 @@ struct Fold64Table {
     Crc64Fn crc_msb;    // msb, refl and msb32 as one-shot CRCs
     Crc64Fn crc_refl;
     Crc64Fn crc_msb32;
+    Crc64Fn short_msb;  // the same for n = 1..16 (one block)
+    Crc64Fn short_refl;
+    Crc64Fn short_msb32;
 };
 
 // The companion's packer of one-bit-per-byte rows (pack_bits.h): out[0..n-1]

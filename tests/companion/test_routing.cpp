@@ -1,7 +1,9 @@
 // Which kernel each call of the companion reaches: every tier's runners
 // (run.h's templates, as dispatch.cpp builds them) over kernels that only
 // note their call, installed in place of the process's choice.  From
-// kFoldMinLen bytes on, every model must fold where the tier can (the tier's
+// kFoldMinLen bytes on (the one-shot calls of a model whose finish does not
+// reflect, on the tiers of short_folds: from one byte on), every model must
+// fold where the tier can (the tier's
 // msb32 kernel for refin = false up to 32 bits, else the 64-bit frame's in the
 // model's bit order; none reaches the module's kernel table), and shorter
 // runs, or a tier without carry-less multiplication, must take the tables.  The
@@ -50,15 +52,23 @@ vekStatus note_crc(const uint8_t*, int64_t, const vekaModel&, uint64_t* out) {
     return vekStatusOk;
 }
 
-constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb,          &note_fold64_refl,
-                                          &note_msb32,               &note_crc<Taken::fold64_msb>,
-                                          &note_crc<Taken::fold64_refl>, &note_crc<Taken::msb32>};
+constexpr vek::Fold64Table kNoteFold64 = {&note_fold64_msb,
+                                          &note_fold64_refl,
+                                          &note_msb32,
+                                          &note_crc<Taken::fold64_msb>,
+                                          &note_crc<Taken::fold64_refl>,
+                                          &note_crc<Taken::msb32>,
+                                          &note_crc<Taken::fold64_msb>,
+                                          &note_crc<Taken::fold64_refl>,
+                                          &note_crc<Taken::msb32>};
 // A carry-less tier's runners, and those of a tier without (tables only).
 // (Rows of bits are packed by the portable tier's packer.)
 constexpr vek::any::AnyKernels kNoteFolding =
-    vek::any::make_any_kernels_of<&kNoteFold64, true>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<&kNoteFold64, true, true>(&vek::tier_portable::pack_bits);
+constexpr vek::any::AnyKernels kNoteFoldingLong =  // no short folds
+    vek::any::make_any_kernels_of<&kNoteFold64, true, false>(&vek::tier_portable::pack_bits);
 constexpr vek::any::AnyKernels kNoteTablesOnly =
-    vek::any::make_any_kernels_of<nullptr, false>(&vek::tier_portable::pack_bits);
+    vek::any::make_any_kernels_of<nullptr, false, false>(&vek::tier_portable::pack_bits);
 
 class CompanionRouting : public testing::TestWithParam<std::size_t> {
 protected:
@@ -71,10 +81,13 @@ protected:
         if (vek::any::any_force_tier_for_testing(GetParam())) {
             ASSERT_EQ(vek::any::any_kernels().fold64 != nullptr, folds);
         }
-        vek::any::any_use_kernels_for_testing(folds ? &kNoteFolding : &kNoteTablesOnly);
+        short_folds_ = vek::any::short_folds(vek::kTiers[GetParam()]);
+        vek::any::any_use_kernels_for_testing(folds ? (short_folds_ ? &kNoteFolding : &kNoteFoldingLong)
+                                                    : &kNoteTablesOnly);
     }
     void TearDown() override { vek::any::any_reset_tier_for_testing(); }
     bool folding_ = false;
+    bool short_folds_ = false;
 };
 
 // Every width, both bit orders and refout either way, through every call
@@ -92,7 +105,10 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
             SCOPED_TRACE("width " + std::to_string(w) + " refin " + std::to_string(refin) + " refout " +
                          std::to_string(refout));
             for (int64_t n : {0, 1, 8, 15, 16, 17, 18, 31, 64, 255, 1056, 4999}) {
-                const Taken want = folding_ && n >= vek::any::kFoldMinLen ? fold : Taken::table;
+                // The one-shot calls fold from one byte on where the model's
+                // finish does not reflect (the kernels finish themselves).
+                const int64_t one_shot_min = short_folds_ && refin == refout ? 1 : vek::any::kFoldMinLen;
+                Taken want = Taken::table;
                 uint64_t out = 0;
                 const auto check = [&](const char* call, vekStatus st) {
                     EXPECT_EQ(st, vekStatusOk) << call << " at " << n;
@@ -100,15 +116,17 @@ TEST_P(CompanionRouting, EveryModelFoldsFromTheFoldLengthWhereTheTierCan) {
                                              << name_of(want);
                     g_taken = Taken::table;
                 };
+                want = folding_ && n >= one_shot_min ? fold : Taken::table;
                 check("vekaCRC_8u", vekaCRC_8u(buf.data(), n, &m, &out));
-                vekaState s;
-                ASSERT_EQ(vekaCRCStart(&m, &s), vekStatusOk);
-                check("vekaCRCUpdate_8u", vekaCRCUpdate_8u(buf.data(), n, &s));
                 uint64_t outs[2];
                 check("vekaCRCBatch_8u", vekaCRCBatch_8u(buf.data(), 0, n, 2, &m, outs));
                 const uint8_t* ptrs[1] = {buf.data()};
                 const int64_t lens[1] = {n};
                 check("vekaCRCList_8u", vekaCRCList_8u(ptrs, lens, 1, &m, outs));
+                want = folding_ && n >= vek::any::kFoldMinLen ? fold : Taken::table;
+                vekaState s;
+                ASSERT_EQ(vekaCRCStart(&m, &s), vekStatusOk);
+                check("vekaCRCUpdate_8u", vekaCRCUpdate_8u(buf.data(), n, &s));
                 // A window from bit 8 holds n whole bytes after its first.
                 check("vekaCRC_1u", vekaCRC_1u(buf.data(), 8, 8 * n, &m, &out));
                 if (n <= 300) {
