@@ -77,6 +77,10 @@ struct Mu96Pair {
 struct RecordConstants {
     const vekCRCOptPoly* r;
 
+    // From a kernel's arguments.
+    static VEK_INLINE RecordConstants of(const vekCRCOptPoly* rec) { return {rec}; }
+    static VEK_INLINE int shift(int32_t degree) { return 32 - degree; }
+
     // The multipliers folding every block of an S vector forward by `blocks`.
     template <class S>
     VEK_INLINE typename S::V fold(int blocks) const {
@@ -123,6 +127,10 @@ struct BuiltinConstants {
     static constexpr vekCRCOptPoly kRecord = make_opt_poly(Poly);
     static constexpr int kShift = 32 - gf2::degree_of(Poly);
     static constexpr uint64_t kMu96 = gf2::barrett_mu96_low(gf2::pprime_low(Poly));
+
+    // From a kernel's arguments, which name the same polynomial.
+    static VEK_INLINE BuiltinConstants of(const vekCRCOptPoly*) { return {}; }
+    static VEK_INLINE int shift(int32_t) { return kShift; }
 
     template <class S>
     VEK_INLINE typename S::V fold(int blocks) const {
@@ -217,6 +225,9 @@ struct WindowEngine {
     static constexpr int kUnroll = U;  // windows per pass of the loop: 1 or 2
 };
 
+// The left-aligned register start: init's bits at and above the degree drop.
+VEK_INLINE uint32_t register_start(uint32_t init, int s) { return static_cast<uint32_t>(uint64_t{init} << s); }
+
 template <class C>
 VEK_INLINE uint32_t reduce(__m128i a, const C& c, int s) {
     const Mu96Pair k = c.with_mu96(c.k96());
@@ -253,19 +264,31 @@ struct Lanes {
 // p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
 // chunk holds that byte and takes the window's last mask.
 // Lanes j < Z are zero before the pass: they take their chunk as it is.
-template <class S, int A, class E, int Z = 0>
+// With Permute, S loads a chunk as block values in one instruction
+// (S::load_reversed), except a last chunk that takes a mask first.
+template <class S, int A, class E, int Z = 0, bool Permute = false>
 VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
     static_assert(Z < A, "the last lane holds the head's end");
     VEK_EACH_LANE
     for (int j = 0; j < A - 1; ++j) {
-        const typename S::V chunk = S::reverse(S::load(p + pos + j * S::kBytes));
+        const uint8_t* q = p + pos + j * S::kBytes;
+        typename S::V chunk;
+        if constexpr (Permute)
+            chunk = S::load_reversed(q);
+        else
+            chunk = S::reverse(S::load(q));
         acc.v[j] = j < Z ? chunk : S::fold_xor(acc.v[j], k, chunk);
     }
-    typename S::V raw = S::load(p + pos + (A - 1) * S::kBytes);
-    if constexpr (E::kMasks)
-        if (pos + kPass == n) raw = e.template last<S>(raw);
-    acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
+    const uint8_t* q = p + pos + (A - 1) * S::kBytes;
+    if constexpr (Permute && !E::kMasks) {
+        acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::load_reversed(q));
+    } else {
+        typename S::V raw = S::load(q);
+        if constexpr (E::kMasks)
+            if (pos + kPass == n) raw = e.template last<S>(raw);
+        acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
+    }
 }
 
 // The sum of v[0..N-1] as a tree of additions, log2(N) deep.
@@ -460,10 +483,39 @@ struct Windows {
     // The head's K vectors (K = ceil(h / 64)), block values, into acc[4-K..3];
     // the last one takes the window's last mask when the message ends there.
     // I goes onto the bytes (a bit window's I is zero and is left out).
-    template <int K>
+    template <int K, bool Whole>
     static VEK_INLINE void head(V* acc, const uint8_t* p, int h, bool ends, uint32_t i, const E& e) {
         constexpr bool kWithInit = !E::kMasks;
         const int before = 64 * K - h;  // bytes of the first vector before byte 0
+        if constexpr (B::kPermuteLoads && Whole) {
+            // p[0..63] may be read: the first vector is those bytes, I and
+            // the first mask applied where they stand (bytes 0..3 and 0),
+            // moved up by `before` and reversed in one permute; the vectors
+            // after it are loaded as block values.  Only when I reaches
+            // past the first vector (before > 60) does the second take the
+            // rest of it in its raw bytes.
+            V raw = B::load(p);
+            if constexpr (kWithInit)
+                if (i != 0) raw = B::bit_xor(raw, _mm512_zextsi128_si512(_mm_cvtsi32_si128(
+                                                      static_cast<int>(__builtin_bswap32(i)))));
+            if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
+            acc[4 - K] = B::up_reversed(raw, before);
+            VEK_EACH_LANE
+            for (int j = 5 - K; j < 4; ++j) {
+                const uint8_t* v = p + (64 * (j - 4 + K) - before);
+                const bool spill = kWithInit && j == 5 - K && before > 60 && i != 0;
+                const bool last = E::kMasks && j == 3 && ends;
+                if (spill || last) {
+                    raw = B::load(v);
+                    if (spill) raw = B::bit_xor(raw, B::word_spill(before, i));
+                    if (last) raw = e.template last<B>(raw);
+                    acc[j] = B::reverse(raw);
+                } else {
+                    acc[j] = B::load_reversed(v);
+                }
+            }
+            return;
+        }
         // I's four bytes, big-endian, at raw byte positions before..before+3 of
         // the first vector; past its end (before > 60, only with K > 1) they
         // go on in the next vector.  A zero I (the fixed CRCs) adds nothing.
@@ -493,7 +545,7 @@ struct Windows {
     template <int K>
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
-        head<K>(acc, p, h, true, i, e);
+        head<K, (K > 1)>(acc, p, h, true, i, e);
         return merge<K>(acc, c, s);
     }
 
@@ -517,19 +569,22 @@ struct Windows {
     }
 
     // n > 256, out of line (so that the registers its loop needs are saved
-    // only where it runs), the CRC stored at *out: a kernel reaches it by a
-    // tail jump, and its own frame holds no vector.
-    __attribute__((noinline)) static vekStatus long_crc_to(uint32_t* out, const uint8_t* p, int64_t n, uint32_t i,
-                                                           int s, const C c) {
-        *out = long_body(p, n, i, s, c, E{});
+    // only where it runs), the CRC stored at *out.  It takes a kernel's
+    // arguments in a kernel's order, so a kernel reaches it by a bare tail
+    // jump, and its own frame holds no vector.
+    __attribute__((noinline)) static vekStatus long_crc_to(const uint8_t* p, uint32_t init, int32_t n, int32_t degree,
+                                                           const vekCRCOptPoly* r, uint32_t* out) {
+        const int s = C::shift(degree);
+        *out = long_body(p, n, register_start(init, s), s, C::of(r), E{});
         return vekStatusOk;
     }
 
     // 32 < n <= 256 (the head alone), the same way: the registers its
     // vectors and constants need are then not saved on the short paths.
-    __attribute__((noinline)) static vekStatus head_crc_to(uint32_t* out, const uint8_t* p, int n, uint32_t i, int s,
-                                                           const C c) {
-        *out = head_crc(p, n, i, s, c, E{});
+    __attribute__((noinline)) static vekStatus head_crc_to(const uint8_t* p, uint32_t init, int32_t n, int32_t degree,
+                                                           const vekCRCOptPoly* r, uint32_t* out) {
+        const int s = C::shift(degree);
+        *out = head_crc(p, n, register_start(init, s), s, C::of(r), E{});
         return vekStatusOk;
     }
 
@@ -576,12 +631,12 @@ private:
         int64_t pos = h + 256;
         if constexpr (U == 2)
             for (; pos + 256 < n; pos += 512) {
-                pass(lanes, k, p, n, pos, e);
-                pass(lanes, k, p, n, pos + 256, e);
+                pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos, e);
+                pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos + 256, e);
                 pin(lanes);
             }
         for (; pos < n; pos += 256) {
-            pass(lanes, k, p, n, pos, e);
+            pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos, e);
             pin(lanes);
         }
         V acc[4];
@@ -607,10 +662,10 @@ private:
     static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
                                         const E& e) {
         V acc[4];
-        head<K>(acc, p, h, false, i, e);
+        head<K, true>(acc, p, h, false, i, e);
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
-        pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);
+        pass<S, 4, E, 4 - K, S::kPermuteLoads>(lanes, k, p, n, h, e);
     }
 };
 
@@ -624,17 +679,14 @@ VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, co
         return crc_forward<typename Eng::Simd, Eng::kLanes>(p, n, i, s, c, e);
 }
 
-// The left-aligned register start: init's bits at and above the degree drop.
-VEK_INLINE uint32_t register_start(uint32_t init, int s) { return static_cast<uint32_t>(uint64_t{init} << s); }
-
 template <class Eng>
 vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                      uint32_t* pCRC) {
     const int s = 32 - degree;
     if constexpr (Eng::kEndAligned) {
         using W = Windows<typename Eng::Simd, RecordConstants, PlainEdges, Eng::kUnroll>;
-        if (len > 256) return W::long_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
-        if (len > 32) return W::head_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
+        if (len > 256) return W::long_crc_to(pSrc, init, len, degree, pOptPoly, pCRC);
+        if (len > 32) return W::head_crc_to(pSrc, init, len, degree, pOptPoly, pCRC);
     }
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
@@ -643,14 +695,13 @@ vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t de
 // Entry I of List with its constants built in: the degree and the record
 // are those of the entry and are not read.
 template <class Eng, const auto& List, std::size_t I>
-vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
+vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                       uint32_t* pCRC) {
     using C = BuiltinConstants<List[I].poly>;
     if constexpr (Eng::kEndAligned)
         if (len > 256)
-            return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pCRC, pSrc, len,
-                                                                           register_start(init, C::kShift), C::kShift,
-                                                                           C{});
+            return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pSrc, init, len, degree,
+                                                                                         pOptPoly, pCRC);
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }

@@ -27,6 +27,20 @@ constexpr WordRun make_word_run() {
 }
 alignas(64) constexpr WordRun kWordRun = make_word_run();
 
+// VPERMB indices: byte b of a block value is raw byte b ^ 15 (each 16-byte
+// lane reversed); kLaneReversalUp is the same plus 64, the second table of a
+// two-table permute.
+struct ByteIndex {
+    uint8_t b[64];
+};
+constexpr ByteIndex make_lane_reversal(int plus) {
+    ByteIndex t{};
+    for (int j = 0; j < 64; ++j) t.b[j] = static_cast<uint8_t>((j ^ 15) + plus);
+    return t;
+}
+alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(0);
+alignas(64) constexpr ByteIndex kLaneReversalUp = make_lane_reversal(64);
+
 // Lane j (bits 128j..128j+127) holds block j of the 64 bytes.  GCC 12 builds
 // the 512-bit casts and unmasked extracts on an "undefined" operand that
 // -Wmaybe-uninitialized flags; the zero-masking forms give the same
@@ -42,6 +56,25 @@ struct Simd512 {
     static VEK_INLINE V reverse(V v) {
         return _mm512_shuffle_epi8(v, _mm512_set4_epi32(0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F));
     }
+#if defined(__AVX512VBMI__)
+    // With VBMI a byte permute takes its table from memory: the load and the
+    // byte reversal are one instruction (and one more moves the bytes too).
+    static constexpr bool kPermuteLoads = true;
+    static VEK_INLINE V load_reversed(const uint8_t* p) {
+        return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kLaneReversal.b), load(p));
+    }
+    // reverse(raw moved up by s bytes), 0 <= s <= 63: the block values of
+    // raw[0..63-s] at byte positions s..63, zeros below.  Index 64 + (b ^ 15)
+    // - s picks raw byte (b ^ 15) - s from the second table where that is
+    // >= 0 and a byte of the zero first table (index 1..63) where it is not.
+    static VEK_INLINE V up_reversed(V raw, int s) {
+        const V index = _mm512_add_epi8(_mm512_load_si512(kLaneReversalUp.b), _mm512_set1_epi8(static_cast<char>(-s)));
+        return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_setzero_si512(), index, raw);
+    }
+#else
+    static constexpr bool kPermuteLoads = false;
+    static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
+#endif
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) {
         const auto l = static_cast<long long>(lo), h = static_cast<long long>(hi);
         return _mm512_set4_epi64(h, l, h, l);
@@ -173,6 +206,8 @@ struct Simd512Reflected : Simd512 {
     // rev128 in every lane: bits reversed in each byte, then the bytes.
     static VEK_INLINE V reflect(V v) { return Simd512::reverse(bits_reversed(v)); }
     static VEK_INLINE V reverse(V raw) { return bits_reversed(raw); }
+    static constexpr bool kPermuteLoads = false;
+    static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) { return reflected_pair(Simd512::pair(lo, hi)); }
     static VEK_INLINE V pair_from_words(const uint32_t* w) { return reflected_pair(Simd512::pair_from_words(w)); }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm512_xor_si512(v, reflect(_mm512_zextsi128_si512(x))); }
