@@ -100,6 +100,15 @@ struct RecordConstants {
     VEK_INLINE typename B::V merge(int j, int s) const {
         return j == 3 ? B::lane_pairs_reversed(&r->k[0], plo(s)) : B::lane_pairs_reversed(&r->k[8]);
     }
+    // The multipliers of the low and the high halves: the same register.
+    template <class B>
+    VEK_INLINE typename B::V merge_low(int j, int s) const {
+        return merge<B>(j, s);
+    }
+    template <class B>
+    VEK_INLINE typename B::V merge_high(int j, int s) const {
+        return merge<B>(j, s);
+    }
     // mu96 = floor(x^96 / P') without its x^64 term, in the high 64 bits
     // (the low ones of no account), from mu = floor(x^64 / P') and k[0] =
     // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
@@ -150,17 +159,19 @@ struct BuiltinConstants {
     // T is then the sum's high half, which a multiply selects without a shift.
     static constexpr bool kMergeHigh = true;
     struct MergeTable {
-        alignas(64) uint64_t q[4][8];
+        alignas(64) uint64_t q[8][8];
     };
     // Lane i of 512-bit vector j of a 256-byte window, d = 15 - 4j - i blocks
     // before its end: (x^(128d + 32), x^(128d + 96)) mod P', each in the upper
-    // half of its 64-bit lane (times x^32).
+    // half of its 64-bit lane (times x^32), at q[2j] and again at q[2j + 1]:
+    // each multiply of a lane's halves then takes its multiplier from a
+    // memory operand of its own, no load ahead of it.
     static constexpr MergeTable make_merge() {
         MergeTable t{};
         const uint32_t plo = gf2::pprime_low(Poly);
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 4; ++i) {
-                const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
+                const uint32_t d = static_cast<uint32_t>(15 - 4 * (j / 2) - i);
                 t.q[j][2 * i] = uint64_t{gf2::xpow_mod(128 * d + 32, plo)} << 32;
                 t.q[j][2 * i + 1] = uint64_t{gf2::xpow_mod(128 * d + 96, plo)} << 32;
             }
@@ -169,8 +180,20 @@ struct BuiltinConstants {
     static constexpr MergeTable kMerge = make_merge();
 
     template <class B>
-    VEK_INLINE typename B::V merge(int j, int) const {
-        return B::load_aligned(kMerge.q[j]);
+    VEK_INLINE typename B::V merge_low(int j, int) const {
+        return B::load_aligned(merge_table()[2 * j]);
+    }
+    template <class B>
+    VEK_INLINE typename B::V merge_high(int j, int) const {
+        return B::load_aligned(merge_table()[2 * j + 1]);
+    }
+    // The table through a pointer the compiler cannot see into: it would
+    // otherwise take the two copies for one constant and load it into a
+    // register first (one instruction more per vector).
+    static VEK_INLINE const uint64_t (*merge_table())[8] {
+        const uint64_t(*q)[8] = kMerge.q;
+        __asm__("" : "+r"(q));
+        return q;
     }
 };
 
@@ -469,9 +492,10 @@ struct Windows {
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
             return merge<C::kMergeVectors>(acc, c, s);
         } else {
-            V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
+            V sum = B::fold(acc[3], c.template merge_low<B>(3, s), c.template merge_high<B>(3, s));
             VEK_EACH_LANE
-            for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
+            for (int j = 2; j >= 4 - K; --j)
+                sum = B::fold_xor(acc[j], c.template merge_low<B>(j, s), c.template merge_high<B>(j, s), sum);
             const Mu96Pair k = c.with_mu96(c.plo(s));
             if constexpr (C::kMergeHigh)
                 return barrett96_high(B::lanes_sum(sum), k.w, k.mu96) >> s;
@@ -496,14 +520,13 @@ struct Windows {
             // rest of it in its raw bytes.
             V raw = B::load(p);
             if constexpr (kWithInit)
-                if (i != 0) raw = B::bit_xor(raw, _mm512_zextsi128_si512(_mm_cvtsi32_si128(
-                                                      static_cast<int>(__builtin_bswap32(i)))));
+                if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
             if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
             acc[4 - K] = B::up_reversed(raw, before);
             VEK_EACH_LANE
             for (int j = 5 - K; j < 4; ++j) {
                 const uint8_t* v = p + (64 * (j - 4 + K) - before);
-                const bool spill = kWithInit && j == 5 - K && before > 60 && i != 0;
+                const bool spill = kWithInit && j == 5 - K && h < 64 * K - 60 && i != 0;  // before > 60
                 const bool last = E::kMasks && j == 3 && ends;
                 if (spill || last) {
                     raw = B::load(v);

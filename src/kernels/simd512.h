@@ -88,6 +88,15 @@ struct Simd512 {
         return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x00), _mm512_clmulepi64_epi128(a, k, 0x11),
                                          b, 0x96);
     }
+    // The same with the multipliers of the low and the high halves in two
+    // registers (or memory operands), and without b.
+    static VEK_INLINE V fold_xor(V a, V klo, V khi, V b) {
+        return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, klo, 0x00),
+                                         _mm512_clmulepi64_epi128(a, khi, 0x11), b, 0x96);
+    }
+    static VEK_INLINE V fold(V a, V klo, V khi) {
+        return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, klo, 0x00), _mm512_clmulepi64_epi128(a, khi, 0x11));
+    }
     static VEK_INLINE V zero() { return _mm512_setzero_si512(); }
     static VEK_INLINE V bit_xor(V a, V b) { return _mm512_xor_si512(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm512_and_si512(a, b); }
@@ -144,6 +153,10 @@ struct Simd512 {
     // Zen 5 than a rotated broadcast and a byte mask.
     static VEK_INLINE V word_at(int q, uint32_t w) {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 64 - q));
+    }
+    // w's bytes, most significant first, at byte positions 0..3, zeros above.
+    static VEK_INLINE V word_first(uint32_t w) {
+        return _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
     }
     static VEK_INLINE V word_spill(int q, uint32_t w) {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 128 - q));
