@@ -515,9 +515,7 @@ struct Windows {
             // p[0..63] may be read: the first vector is those bytes, I and
             // the first mask applied where they stand (bytes 0..3 and 0),
             // moved up by `before` and reversed in one permute; the vectors
-            // after it are loaded as block values.  Only when I reaches
-            // past the first vector (before > 60) does the second take the
-            // rest of it in its raw bytes.
+            // after it are loaded as block values.
             V raw = B::load(p);
             if constexpr (kWithInit)
                 if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
@@ -525,18 +523,19 @@ struct Windows {
             acc[4 - K] = B::up_reversed(raw, before);
             VEK_EACH_LANE
             for (int j = 5 - K; j < 4; ++j) {
-                const uint8_t* v = p + (64 * (j - 4 + K) - before);
-                const bool spill = kWithInit && j == 5 - K && h < 64 * K - 60 && i != 0;  // before > 60
-                const bool last = E::kMasks && j == 3 && ends;
-                if (spill || last) {
-                    raw = B::load(v);
-                    if (spill) raw = B::bit_xor(raw, B::word_spill(before, i));
-                    if (last) raw = e.template last<B>(raw);
-                    acc[j] = B::reverse(raw);
-                } else {
+                const uint8_t* v = p + (h - 64 * (4 - j));
+                if (E::kMasks && j == 3 && ends)
+                    acc[j] = B::reverse(e.template last<B>(B::load(v)));
+                else
                     acc[j] = B::load_reversed(v);
-                }
             }
+            // I reaches past the first vector when it holds t = h - 64 (K - 1)
+            // = 1..3 message bytes (before > 60): I's bytes t..3 are the next
+            // vector's raw bytes 0..3-t, the top 32 - 8t bits of its first
+            // block value, i.e. (I << 8t) mod x^32 times x^96.
+            if constexpr (kWithInit && K > 1)
+                if (const int t = h - 64 * (K - 1); t < 4 && i != 0)
+                    acc[5 - K] = B::bit_xor(acc[5 - K], B::word_top(i << (8 * t)));
             return;
         }
         // I's four bytes, big-endian, at raw byte positions before..before+3 of

@@ -158,6 +158,10 @@ struct Simd512 {
     static VEK_INLINE V word_first(uint32_t w) {
         return _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
     }
+    // w in bits 96..127 of the first block, zeros elsewhere.
+    static VEK_INLINE V word_top(uint32_t w) {
+        return _mm512_zextsi128_si512(_mm_insert_epi32(_mm_setzero_si128(), static_cast<int>(w), 3));
+    }
     static VEK_INLINE V word_spill(int q, uint32_t w) {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 128 - q));
     }
