@@ -520,7 +520,7 @@ struct Windows {
             if constexpr (kWithInit)
                 if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
             if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
-            acc[4 - K] = B::up_reversed(raw, before);
+            acc[4 - K] = B::up_reversed(raw, 64 - before);
             VEK_EACH_LANE
             for (int j = 5 - K; j < 4; ++j) {
                 const uint8_t* v = p + (h - 64 * (4 - j));
@@ -536,6 +536,26 @@ struct Windows {
             if constexpr (kWithInit && K > 1)
                 if (const int t = h - 64 * (K - 1); t < 4 && i != 0)
                     acc[5 - K] = B::bit_xor(acc[5 - K], B::word_top(i << (8 * t)));
+            return;
+        }
+        if constexpr (B::kPermuteLoads && K == 1) {
+            // A whole message of 32 < h <= 64 bytes: its first and its last 32
+            // bytes, loaded whole (no byte outside it), I and the masks where
+            // they stand, joined and reversed by one permute.  I's bytes
+            // t..3 are also the last 32 bytes' bytes 0..3-t when those start
+            // at message byte t = h - 32 = 1..3.
+            using H = typename B::Half;
+            typename H::V lo = H::load(p), hi = H::load(p + (h - 32));
+            if constexpr (kWithInit)
+                if (i != 0) {
+                    lo = H::bit_xor(lo, B::word_first_half(i));
+                    if (const int t = h - 32; t < 4) hi = H::bit_xor(hi, B::word_first_half(i << (8 * t)));
+                }
+            if constexpr (E::kMasks) {
+                lo = e.template first<H>(lo);
+                if (ends) hi = e.template last<H>(hi);
+            }
+            acc[3] = B::halves_up_reversed(lo, hi, h);
             return;
         }
         // I's four bytes, big-endian, at raw byte positions before..before+3 of

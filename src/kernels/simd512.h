@@ -28,18 +28,18 @@ constexpr WordRun make_word_run() {
 alignas(64) constexpr WordRun kWordRun = make_word_run();
 
 // VPERMB indices: byte b of a block value is raw byte b ^ 15 (each 16-byte
-// lane reversed); kLaneReversalUp is the same plus 64, the second table of a
-// two-table permute.
+// lane reversed).  kHalvesReversal (Simd512::halves_up_reversed) is b ^ 15 -
+// 64 modulo 256 below 32 and b ^ 15 + 32 from there.
 struct ByteIndex {
     uint8_t b[64];
 };
-constexpr ByteIndex make_lane_reversal(int plus) {
+constexpr ByteIndex make_lane_reversal(bool halves) {
     ByteIndex t{};
-    for (int j = 0; j < 64; ++j) t.b[j] = static_cast<uint8_t>((j ^ 15) + plus);
+    for (int j = 0; j < 64; ++j) t.b[j] = static_cast<uint8_t>(!halves ? (j ^ 15) : (j ^ 15) < 32 ? (j ^ 15) + 192 : (j ^ 15) + 32);
     return t;
 }
-alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(0);
-alignas(64) constexpr ByteIndex kLaneReversalUp = make_lane_reversal(64);
+alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(false);
+alignas(64) constexpr ByteIndex kHalvesReversal = make_lane_reversal(true);
 
 // Lane j (bits 128j..128j+127) holds block j of the 64 bytes.  GCC 12 builds
 // the 512-bit casts and unmasked extracts on an "undefined" operand that
@@ -63,13 +63,25 @@ struct Simd512 {
     static VEK_INLINE V load_reversed(const uint8_t* p) {
         return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kLaneReversal.b), load(p));
     }
-    // reverse(raw moved up by s bytes), 0 <= s <= 63: the block values of
-    // raw[0..63-s] at byte positions s..63, zeros below.  Index 64 + (b ^ 15)
-    // - s picks raw byte (b ^ 15) - s from the second table where that is
-    // >= 0 and a byte of the zero first table (index 1..63) where it is not.
-    static VEK_INLINE V up_reversed(V raw, int s) {
-        const V index = _mm512_add_epi8(_mm512_load_si512(kLaneReversalUp.b), _mm512_set1_epi8(static_cast<char>(-s)));
+    // reverse(raw moved up by 64 - t bytes), 1 <= t <= 64: the block values
+    // of raw[0..t-1] at byte positions 64-t..63, zeros below.  Index (b ^ 15)
+    // + t picks raw byte (b ^ 15) + t - 64 from the second table where that
+    // is >= 0 and a byte of the zero first table where it is not.
+    static VEK_INLINE V up_reversed(V raw, int t) {
+        const V index = _mm512_add_epi8(_mm512_load_si512(kLaneReversal.b), _mm512_set1_epi8(static_cast<char>(t)));
         return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_setzero_si512(), index, raw);
+    }
+    // A message of 32 < n <= 64 bytes from lo, its first 32 bytes, and hi,
+    // its last 32: its block values at raw byte positions s..63 (s = 64 -
+    // n), zeros below.  Raw byte q < 32 is lo[q - s], q >= 32 is hi[q - 32]
+    // (message byte q - s either way): index (b ^ 15) - s in the lower half,
+    // where a negative one (97..127 in the low seven bits) picks a zero byte
+    // of hi's upper half and lo's upper half is never read, and (b ^ 15) +
+    // 32, hi's byte q - 32, in the upper.
+    static VEK_INLINE V halves_up_reversed(__m256i lo, __m256i hi, int n) {
+        const V index = _mm512_add_epi8(_mm512_load_si512(kHalvesReversal.b),
+                                        widen(_mm256_set1_epi8(static_cast<char>(n))));
+        return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_castsi256_si512(lo), index, widen(hi));
     }
 #else
     static constexpr bool kPermuteLoads = false;
@@ -110,6 +122,9 @@ struct Simd512 {
     static VEK_INLINE V xor_first(V v, __m128i x) {
         return _mm512_xor_si512(v, _mm512_zextsi128_si512(x));
     }
+    // x in the lower half, zeros above (a VEX write of x's register already
+    // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
+    static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
     static VEK_INLINE __m256i lo(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
     static VEK_INLINE __m256i hi(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 1); }
     using Blocks = Simd512;
@@ -157,6 +172,10 @@ struct Simd512 {
     // w's bytes, most significant first, at byte positions 0..3, zeros above.
     static VEK_INLINE V word_first(uint32_t w) {
         return _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
+    }
+    // The same in a 256-bit vector.
+    static VEK_INLINE __m256i word_first_half(uint32_t w) {
+        return _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
     }
     // w in bits 96..127 of the first block, zeros elsewhere.
     static VEK_INLINE V word_top(uint32_t w) {
@@ -228,6 +247,9 @@ struct Simd512Reflected : Simd512 {
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) { return reflected_pair(Simd512::pair(lo, hi)); }
     static VEK_INLINE V pair_from_words(const uint32_t* w) { return reflected_pair(Simd512::pair_from_words(w)); }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm512_xor_si512(v, reflect(_mm512_zextsi128_si512(x))); }
+    // x in the lower half, zeros above (a VEX write of x's register already
+    // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
+    static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
     static VEK_INLINE __m256i lo(V v) { return Simd512::lo(reflect(v)); }
     static VEK_INLINE __m256i hi(V v) { return Simd512::hi(reflect(v)); }
     static VEK_INLINE V to_blocks(V v) { return reflect(v); }
