@@ -109,6 +109,18 @@ struct RecordConstants {
     VEK_INLINE typename B::V merge_high(int j, int s) const {
         return merge<B>(j, s);
     }
+    // Those of the last two lanes in a 256-bit vector: (k[2], k[3]) for d =
+    // 1, (plo, k[1]) for d = 0.
+    template <class B>
+    VEK_INLINE __m256i merge_pair_low(int s) const {
+        const __m128i d1 = _mm_cvtepu32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r->k[2])));
+        const __m128i d0 = _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(plo(s))), static_cast<int>(r->k[1]), 2);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(d1), d0, 1);
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_high(int s) const {
+        return merge_pair_low<B>(s);
+    }
     // mu96 = floor(x^96 / P') without its x^64 term, in the high 64 bits
     // (the low ones of no account), from mu = floor(x^64 / P') and k[0] =
     // x^64 mod P': x^96 = x^32 (mu P' + k0), so floor(x^96 / P') = x^32 mu +
@@ -186,6 +198,14 @@ struct BuiltinConstants {
     template <class B>
     VEK_INLINE typename B::V merge_high(int j, int) const {
         return B::load_aligned(merge_table()[2 * j + 1]);
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_low(int) const {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(merge_table()[6] + 4));
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_high(int) const {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(merge_table()[7] + 4));
     }
     // The table through a pointer the compiler cannot see into: it would
     // otherwise take the two copies for one constant and load it into a
@@ -496,11 +516,7 @@ struct Windows {
             VEK_EACH_LANE
             for (int j = 2; j >= 4 - K; --j)
                 sum = B::fold_xor(acc[j], c.template merge_low<B>(j, s), c.template merge_high<B>(j, s), sum);
-            const Mu96Pair k = c.with_mu96(c.plo(s));
-            if constexpr (C::kMergeHigh)
-                return barrett96_high(B::lanes_sum(sum), k.w, k.mu96) >> s;
-            else
-                return barrett96(B::lanes_sum(sum), k.w, k.mu96) >> s;
+            return finish(B::lanes_sum(sum), c, s);
         }
     }
 
@@ -597,9 +613,47 @@ struct Windows {
         // calls overlap (measured on Zen 5: 5-15 % more throughput; the head,
         // with I off the loads' path, has the shorter chain when calls are
         // chained through init).
-        if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
+        if (n <= 32) {
+            if constexpr (B::kPermuteLoads)
+                return pair_crc(p, static_cast<int>(n), i, s, c, e);
+            else
+                return crc_forward<Simd128, 1>(p, n, i, s, c, e);
+        }
         if (n <= 256) return head_crc(p, static_cast<int>(n), i, s, c, e);
         return long_crc(p, n, i, s, c, e);
+    }
+
+    // 16 < n <= 32 with permuting loads: the message's first and last 16
+    // bytes, loaded whole, I and the masks where they stand (I's bytes t..3
+    // also in the last 16 when those start at message byte t = n - 16 =
+    // 1..3), joined and reversed by one permute into the two blocks of a
+    // 32-byte window ending at byte n-1, which merge as the last two lanes
+    // of a 256-byte window: d = 1 and d = 0 blocks before its end.  Fewer
+    // instructions and one multiply less than a block, the partial step and
+    // the reduction.
+    static VEK_INLINE uint32_t pair_crc(const uint8_t* p, int n, uint32_t i, int s, const C& c, const E& e) {
+        __m128i lo = Simd128::load(p), hi = Simd128::load(p + (n - 16));
+        if constexpr (!E::kMasks)
+            if (i != 0) {
+                lo = _mm_xor_si128(lo, B::word_first_quarter(i));
+                if (const int t = n - 16; t < 4) hi = _mm_xor_si128(hi, B::word_first_quarter(i << (8 * t)));
+            }
+        if constexpr (E::kMasks) {
+            lo = e.template first<Simd128>(lo);
+            hi = e.template last<Simd128>(hi);
+        }
+        const __m256i sum = B::fold_half(B::pair_up_reversed(lo, hi, n), c.template merge_pair_low<B>(s),
+                                         c.template merge_pair_high<B>(s));
+        return finish(_mm_xor_si128(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), c, s);
+    }
+
+    // The CRC from the sum of the merged lanes' products.
+    static VEK_INLINE uint32_t finish(__m128i sum, const C& c, int s) {
+        const Mu96Pair k = c.with_mu96(c.plo(s));
+        if constexpr (C::kMergeHigh)
+            return barrett96_high(sum, k.w, k.mu96) >> s;
+        else
+            return barrett96(sum, k.w, k.mu96) >> s;
     }
 
     // 32 < h <= 256: a message that is all head.

@@ -40,6 +40,14 @@ constexpr ByteIndex make_lane_reversal(bool halves) {
 }
 alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(false);
 alignas(64) constexpr ByteIndex kHalvesReversal = make_lane_reversal(true);
+// Simd512::pair_up_reversed: b ^ 15 - 32 modulo 256 below 16, b ^ 15 + 16
+// from there (32 bytes used).
+constexpr ByteIndex make_pair_reversal() {
+    ByteIndex t{};
+    for (int j = 0; j < 32; ++j) t.b[j] = static_cast<uint8_t>((j ^ 15) < 16 ? (j ^ 15) + 224 : (j ^ 15) + 16);
+    return t;
+}
+alignas(64) constexpr ByteIndex kPairReversal = make_pair_reversal();
 
 // Lane j (bits 128j..128j+127) holds block j of the 64 bytes.  GCC 12 builds
 // the 512-bit casts and unmasked extracts on an "undefined" operand that
@@ -83,10 +91,25 @@ struct Simd512 {
                                         widen(_mm256_set1_epi8(static_cast<char>(n))));
         return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_castsi256_si512(lo), index, widen(hi));
     }
+    // The same for 16 < n <= 32 bytes from their first and last 16, lo and
+    // hi, into two blocks (a 256-bit permute: five index bits and the table
+    // bit 5): index (b ^ 15) - s (s = 32 - n) below 16, where a negative one
+    // (49..63 in the low six bits) picks a zero byte of hi's upper half, and
+    // (b ^ 15) + 16 from there.
+    static VEK_INLINE __m256i pair_up_reversed(__m128i lo, __m128i hi, int n) {
+        const __m256i index = _mm256_add_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kPairReversal.b)),
+                                              widen_quarter(_mm_set1_epi8(static_cast<char>(n))));
+        return _mm256_maskz_permutex2var_epi8(~__mmask32{0}, _mm256_castsi128_si256(lo), index, widen_quarter(hi));
+    }
 #else
     static constexpr bool kPermuteLoads = false;
     static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
 #endif
+    // The two blocks of a 256-bit a times the multipliers of their low and
+    // high halves, added (fold_xor's products without b).
+    static VEK_INLINE __m256i fold_half(__m256i a, __m256i klo, __m256i khi) {
+        return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, klo, 0x00), _mm256_clmulepi64_epi128(a, khi, 0x11));
+    }
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) {
         const auto l = static_cast<long long>(lo), h = static_cast<long long>(hi);
         return _mm512_set4_epi64(h, l, h, l);
@@ -125,6 +148,9 @@ struct Simd512 {
     // x in the lower half, zeros above (a VEX write of x's register already
     // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
     static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
+    static VEK_INLINE __m256i widen_quarter(__m128i x) {
+        return _mm256_maskz_inserti32x4(0xFF, _mm256_setzero_si256(), x, 0);
+    }
     static VEK_INLINE __m256i lo(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
     static VEK_INLINE __m256i hi(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 1); }
     using Blocks = Simd512;
@@ -173,7 +199,10 @@ struct Simd512 {
     static VEK_INLINE V word_first(uint32_t w) {
         return _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
     }
-    // The same in a 256-bit vector.
+    // The same in a 128-bit and a 256-bit vector.
+    static VEK_INLINE __m128i word_first_quarter(uint32_t w) {
+        return _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(w)));
+    }
     static VEK_INLINE __m256i word_first_half(uint32_t w) {
         return _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
     }
@@ -250,6 +279,9 @@ struct Simd512Reflected : Simd512 {
     // x in the lower half, zeros above (a VEX write of x's register already
     // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
     static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
+    static VEK_INLINE __m256i widen_quarter(__m128i x) {
+        return _mm256_maskz_inserti32x4(0xFF, _mm256_setzero_si256(), x, 0);
+    }
     static VEK_INLINE __m256i lo(V v) { return Simd512::lo(reflect(v)); }
     static VEK_INLINE __m256i hi(V v) { return Simd512::hi(reflect(v)); }
     static VEK_INLINE V to_blocks(V v) { return reflect(v); }
