@@ -307,8 +307,8 @@ struct Lanes {
 // p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
 // chunk holds that byte and takes the window's last mask.
 // Lanes j < Z are zero before the pass: they take their chunk as it is.
-// With Permute, S loads a chunk as block values in one instruction
-// (S::load_reversed), except a last chunk that takes a mask first.
+// With Permute, S loads every chunk as block values in one instruction
+// (S::load_reversed) and the caller applies the last mask (Windows).
 template <class S, int A, class E, int Z = 0, bool Permute = false>
 VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
@@ -324,7 +324,7 @@ VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_
         acc.v[j] = j < Z ? chunk : S::fold_xor(acc.v[j], k, chunk);
     }
     const uint8_t* q = p + pos + (A - 1) * S::kBytes;
-    if constexpr (Permute && !E::kMasks) {
+    if constexpr (Permute) {
         acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::load_reversed(q));
     } else {
         typename S::V raw = S::load(q);
@@ -735,6 +735,11 @@ private:
             pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos, e);
             pin(lanes);
         }
+        // The passes took byte n-1, raw byte 63 of the last chunk, as it is:
+        // its masked-off bits go back out of the last lane's lowest block
+        // byte, which nothing has multiplied since.
+        if constexpr (S::kPermuteLoads && E::kMasks)
+            lanes.v[3] = S::xor_last_byte(lanes.v[3], static_cast<uint8_t>(p[n - 1] & ~e.last_mask));
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);

@@ -105,6 +105,11 @@ struct Simd512 {
     static constexpr bool kPermuteLoads = false;
     static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
 #endif
+    // v with x added onto its byte 48, the lowest byte of its last block
+    // value: raw byte 63 of a vector.
+    static VEK_INLINE V xor_last_byte(V v, uint8_t x) {
+        return _mm512_xor_si512(v, _mm512_maskz_inserti32x4(0xFFFF, _mm512_setzero_si512(), _mm_cvtsi32_si128(x), 3));
+    }
     // The two blocks of a 256-bit a times the multipliers of their low and
     // high halves, added (fold_xor's products without b).
     static VEK_INLINE __m256i fold_half(__m256i a, __m256i klo, __m256i khi) {
