@@ -694,10 +694,11 @@ private:
     }
 
     static VEK_INLINE uint32_t long_body(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
-        if constexpr (!E::kMasks) {
+        if constexpr (!E::kMasks && !B::kPermuteLoads) {
             // A head of h = 1..3 bytes before windows: I's bytes would reach
             // past it, so those bytes go first, their CRC the start of the
-            // remaining n - h, a multiple of 256.
+            // remaining n - h, a multiple of 256 (with permuting loads the
+            // first window takes the rest of I instead, first_window).
             if (const int h = static_cast<int>(((n - 1) & 255) + 1); h < 4 && i != 0) {
                 i = short_crc(p, h, i, s, c, PlainEdges{}) << s;
                 p += h;
@@ -767,6 +768,11 @@ private:
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
         pass<S, 4, E, 4 - K, S::kPermuteLoads>(lanes, k, p, n, h, e);
+        // A head of h = 1..3 bytes: I's bytes h..3 are the window's first
+        // raw bytes, the top of lane 0's first block value, which this pass
+        // took as it is (as for the head's second vector).
+        if constexpr (B::kPermuteLoads && K == 1 && !E::kMasks)
+            if (h < 4 && i != 0) lanes.v[0] = S::bit_xor(lanes.v[0], B::word_top(i << (8 * h)));
     }
 };
 
