@@ -537,9 +537,10 @@ struct Windows {
                 if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
             if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
             acc[4 - K] = B::up_reversed(raw, 64 - before);
+            const uint8_t* end = p + h;
             VEK_EACH_LANE
             for (int j = 5 - K; j < 4; ++j) {
-                const uint8_t* v = p + (h - 64 * (4 - j));
+                const uint8_t* v = end - 64 * (4 - j);
                 if (E::kMasks && j == 3 && ends)
                     acc[j] = B::reverse(e.template last<B>(B::load(v)));
                 else

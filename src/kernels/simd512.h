@@ -201,8 +201,10 @@ struct Simd512 {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 64 - q));
     }
     // w's bytes, most significant first, at byte positions 0..3, zeros above.
+    // The bytes swap in the vector: w itself stays in its register.
     static VEK_INLINE V word_first(uint32_t w) {
-        return _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
+        const V x = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(w));
+        return _mm512_shuffle_epi8(x, _mm512_set_epi32(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x00010203));
     }
     // The same in a 128-bit and a 256-bit vector.
     static VEK_INLINE __m128i word_first_quarter(uint32_t w) {
