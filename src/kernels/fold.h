@@ -39,7 +39,10 @@
 // applies a bit window's masks, so a window folds exactly like a message of
 // its length.  The end-aligned windows read the same bytes: the head's first
 // vector by one masked load that never reaches into another page than byte
-// 0's, every other vector whole, the last one ending at byte n-1.
+// 0's, every other vector whole, the last one ending at byte n-1.  With
+// permuting loads (VBMI) no load is masked: a head's first vector comes from
+// p[0..63] where n >= 64, a message of 17..64 bytes from its first and its
+// last 16 or 32 bytes, and the bytes are moved into place in registers.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
@@ -482,12 +485,13 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // the 256-byte windows after it, so the last window ends at byte n-1 and no
 // tail remains.  The head is the window ending at byte h-1 with the bytes
 // before byte 0 taken as zeros (leading zeros leave the value unchanged): its
-// vector holding byte 0 comes from one masked load (Simd512::load_high), the
-// vectors after it from plain ones, and the vectors wholly before byte 0 are
-// zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal: no multiply of its own, which independent calls would
-// queue on the one multiplier (on Zen 5 an x^(8n) term after the merge cost
-// 5-13 % of a short message's throughput).  Then every window folds onto the
+// vector holding byte 0 comes from one masked load (Simd512::load_high) or,
+// with permuting loads, from whole loads whose bytes one permute moves up
+// (head), the vectors after it from plain ones, and the vectors wholly before
+// byte 0 are zero.  I goes onto the first four message bytes in the raw
+// bytes, before the byte reversal: no multiply of its own, which independent
+// calls would queue on the one multiplier (on Zen 5 an x^(8n) term after the
+// merge cost 5-13 % of a short message's throughput).  Then every window folds onto the
 // four accumulators by 2048 bits (two windows per pass of the loop with
 // U = 2), and the last window's 16 lanes merge in one level: lane of d blocks
 // before the end times x^(128d + 32) and x^(128d + 96) mod P' (its halves),
@@ -502,7 +506,7 @@ struct Windows {
     // The CRC from the accumulators acc[4-K..3] of the last window (block
     // values); the ones before are zero.  The products join a running sum,
     // one three-input XOR each as they leave the multiplier one vector after
-    // the other (the head's first vector, from the masked load, last), so no
+    // the other (the head's first vector, from the longest chain, last), so no
     // tree of additions waits after the last of them.
     template <int K>
     static VEK_INLINE uint32_t merge(V* acc, const C& c, int s) {

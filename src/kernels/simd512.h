@@ -1,7 +1,9 @@
 // 512-bit carry-less primitives: four blocks per vector.
 //
 // Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI; with
-// AVX512_VBMI in the flags a head load after a page start takes VPERMB.
+// AVX512_VBMI in the flags a head load after a page start takes VPERMB, and
+// Simd512 loads block values by VPERMB and moves head bytes into place by
+// VPERMI2B (kPermuteLoads).
 // Internal linkage, as every kernel header.
 #ifndef VEK_KERNELS_SIMD512_H
 #define VEK_KERNELS_SIMD512_H
