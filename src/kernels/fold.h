@@ -491,13 +491,13 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // byte 0 are zero.  I goes onto the first four message bytes in the raw
 // bytes, before the byte reversal: no multiply of its own, which independent
 // calls would queue on the one multiplier (on Zen 5 an x^(8n) term after the
-// merge cost 5-13 % of a short message's throughput).  Then every window folds onto the
-// four accumulators by 2048 bits (two windows per pass of the loop with
-// U = 2), and the last window's 16 lanes merge in one level: lane of d blocks
-// before the end times x^(128d + 32) and x^(128d + 96) mod P' (its halves),
-// all 96-bit products added, which is congruent to M * x^32, and one 96-bit
-// Barrett step.  A record has the lane constants of d <= 7 only: its first two
-// vectors fold by 8 blocks onto the last two first.
+// merge cost 5-13 % of a short message's throughput).  Then every window
+// folds onto the four accumulators by 2048 bits (two windows per pass of the
+// loop with U = 2), and the last window's 16 lanes merge in one level: lane
+// of d blocks before the end times x^(128d + 32) and x^(128d + 96) mod P'
+// (its halves), all 96-bit products added, which is congruent to M * x^32,
+// and one 96-bit Barrett step.  A record has the lane constants of d <= 7
+// only: its first two vectors fold by 8 blocks onto the last two first.
 template <class S, class C, class E, int U>
 struct Windows {
     using B = typename S::Blocks;  // the merge works on block values
@@ -617,7 +617,8 @@ struct Windows {
         // instructions than a 512-bit head and its merge, so more independent
         // calls overlap (measured on Zen 5: 5-15 % more throughput; the head,
         // with I off the loads' path, has the shorter chain when calls are
-        // chained through init).
+        // chained through init); with permuting loads two blocks from one
+        // permute take fewer still (pair_crc).
         if (n <= 32) {
             if constexpr (B::kPermuteLoads)
                 return pair_crc(p, static_cast<int>(n), i, s, c, e);
