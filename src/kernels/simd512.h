@@ -37,7 +37,10 @@ struct ByteIndex {
 };
 constexpr ByteIndex make_lane_reversal(bool halves) {
     ByteIndex t{};
-    for (int j = 0; j < 64; ++j) t.b[j] = static_cast<uint8_t>(!halves ? (j ^ 15) : (j ^ 15) < 32 ? (j ^ 15) + 192 : (j ^ 15) + 32);
+    for (int j = 0; j < 64; ++j) {
+        const int r = j ^ 15;
+        t.b[j] = static_cast<uint8_t>(!halves ? r : r < 32 ? r + 192 : r + 32);
+    }
     return t;
 }
 alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(false);
@@ -206,7 +209,8 @@ struct Simd512 {
     // The bytes swap in the vector: w itself stays in its register.
     static VEK_INLINE V word_first(uint32_t w) {
         const V x = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(w));
-        return _mm512_shuffle_epi8(x, _mm512_set_epi32(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x00010203));
+        const V swap = _mm512_set_epi32(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x00010203);
+        return _mm512_shuffle_epi8(x, swap);
     }
     // The same in a 128-bit and a 256-bit vector.
     static VEK_INLINE __m128i word_first_quarter(uint32_t w) {
@@ -285,12 +289,6 @@ struct Simd512Reflected : Simd512 {
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) { return reflected_pair(Simd512::pair(lo, hi)); }
     static VEK_INLINE V pair_from_words(const uint32_t* w) { return reflected_pair(Simd512::pair_from_words(w)); }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm512_xor_si512(v, reflect(_mm512_zextsi128_si512(x))); }
-    // x in the lower half, zeros above (a VEX write of x's register already
-    // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
-    static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
-    static VEK_INLINE __m256i widen_quarter(__m128i x) {
-        return _mm256_maskz_inserti32x4(0xFF, _mm256_setzero_si256(), x, 0);
-    }
     static VEK_INLINE __m256i lo(V v) { return Simd512::lo(reflect(v)); }
     static VEK_INLINE __m256i hi(V v) { return Simd512::hi(reflect(v)); }
     static VEK_INLINE V to_blocks(V v) { return reflect(v); }
