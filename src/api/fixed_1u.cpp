@@ -7,6 +7,7 @@
 // what offsets of 8 or more do).  Every path reads the whole window before it
 // writes the field, so pDst may point into the window.
 #include "api/fixed.h"
+#include "api/query.h"
 #include "dispatch/dispatch.h"
 #include "kernels/table_kernels.h"
 #include "kernels/window_field.h"
@@ -43,20 +44,17 @@ inline vekStatus crc_1u(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst
     if (pSrc == nullptr || pDst == nullptr) return vekStatusNullPointer;
     if (bitLen < 1) return vekStatusBadLength;
     if (srcBitOffset < 0 || dstBitOffset < 0) return vekStatusBadBitOffset;
-    const bool short_window = window_bytes(bitLen) < kFoldMinLen;
-    // Kept across the queries in the frame, not in callee-saved registers
-    // (see generic_8u.cpp).
-    const uint8_t* volatile kept_src = pSrc;
-    uint8_t* volatile kept_dst = pDst;
-    volatile int32_t kept_src_offset = srcBitOffset;
-    volatile int32_t kept_dst_offset = dstBitOffset;
-    volatile int32_t kept_bit_len = bitLen;
-    if (short_window || __builtin_expect(ownGetFeature(vekCpuClmul) == 0, 0)) {
-        const bool clmul = ownGetFeature(vekCpuClmul) != 0;
-        if (__builtin_expect(!clmul || !short_window, 0))
-            return table_window_field<E>(kept_src, kept_src_offset, kept_dst, kept_dst_offset, kept_bit_len);
+    if (__builtin_expect(window_bytes(bitLen) >= kFoldMinLen, 1)) {
+        if (__builtin_expect(feature_keeping(vekCpuClmul, pSrc, pDst, srcBitOffset, dstBitOffset, bitLen), 1))
+            return published_kernels().window_field[E](pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+        // Folding declined: the second query is asked as for a short window,
+        // and either answer leaves this window to the table-driven loop.
+        (void)feature_keeping(vekCpuClmul, pSrc, pDst, srcBitOffset, dstBitOffset, bitLen);
+        return table_window_field<E>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
     }
-    return published_kernels().window_field[E](kept_src, kept_src_offset, kept_dst, kept_dst_offset, kept_bit_len);
+    if (__builtin_expect(!feature_keeping(vekCpuClmul, pSrc, pDst, srcBitOffset, dstBitOffset, bitLen), 0))
+        return table_window_field<E>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    return published_kernels().window_field[E](pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Byte-aligned fixed CRCs: argument checks and path choice.
 #include "api/fixed.h"
+#include "api/query.h"
 #include "dispatch/dispatch.h"
 #include "kernels/table_kernels.h"
 #include "vekcore.h"
@@ -12,15 +13,9 @@ inline vekStatus crc_8u(int e, const uint8_t* pSrc, int32_t len, uint32_t* pCRC)
     if (pSrc == nullptr || pCRC == nullptr) return vekStatusNullPointer;
     if (len < 1) return vekStatusBadLength;
     if (len >= kFoldMinLen) {
-        // Kept across the query in the frame, not in callee-saved registers:
-        // one store and one load each, and the kernel is still reached by a
-        // tail jump (see generic_8u.cpp).
-        const uint8_t* volatile kept_src = pSrc;
-        uint32_t* volatile kept_crc = pCRC;
-        volatile int32_t kept_len = len;
-        if (__builtin_expect(ownGetFeature(vekCpuClmul) != 0, 1))
-            return published_kernels().builtin[e](kept_src, 0, kept_len, fixed_width(e), nullptr, kept_crc);
-        return table_crc(*kEntryTables[e], fixed_width(e), kept_src, kept_len, 0, kept_crc);
+        if (__builtin_expect(feature_keeping(vekCpuClmul, pSrc, pCRC, len), 1))
+            return published_kernels().builtin[e](pSrc, 0, len, fixed_width(e), nullptr, pCRC);
+        return table_crc(*kEntryTables[e], fixed_width(e), pSrc, len, 0, pCRC);
     }
     return table_crc(*kEntryTables[e], fixed_width(e), pSrc, len, 0, pCRC);
 }

@@ -7,17 +7,11 @@
 // export by a jump to its own path, which asks the query at the same point of
 // the checks.
 //
-// What the kernel needs is kept across the query in volatile locals: each is
-// stored once before the call and loaded once after it, straight into the
-// kernel's argument register.  Held in callee-saved registers instead, every
-// one would cost a push, a pop and two moves, and the caller's registers
-// would be saved and restored around the kernel's start.  No local's address
-// escapes, so the kernel is still reached by a tail jump once the frame is
-// dropped.
-//
-// Across the query, init is kept apart from everything else: in a chain of
+// What the kernel needs is kept across the query in the frame, one slot a
+// value (api/query.h).  So init is kept apart from everything else: in a chain of
 // calls each init is the previous CRC, and a length or entry packed with it
 // would make the kernel's addresses and branches wait for that CRC.
+#include "api/query.h"
 #include "dispatch/dispatch.h"
 #include "kernels/bitwise_kernel.h"
 #include "kernels/gf2.h"
@@ -47,6 +41,18 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
     return (wide ? kt.crc : kt.crc_narrow)(pSrc, init, len, d, pOptPoly, pCRC);
 }
 
+// The engines behind a "no" for VPCLMULQDQ, out of line: the export reaches
+// them by a jump, so its path on a "yes" selects nothing.  The arguments come
+// in the kernel's order, a built-in entry's slot in place of the record.
+__attribute__((noinline)) vekStatus crc_record_narrow(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t d,
+                                                      const vekCRCOptPoly* pOptPoly, uint32_t* pCRC) {
+    return published_kernels().crc_narrow(pSrc, init, len, d, pOptPoly, pCRC);
+}
+__attribute__((noinline)) vekStatus crc_builtin_narrow(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t width,
+                                                       const BuiltinSlot* s, uint32_t* pCRC) {
+    return published_kernels().builtin_narrow[s->entry](pSrc, init, len, width, nullptr, pCRC);
+}
+
 // A caller's record: when every check will pass (worked out before the query,
 // which nothing of it can see), the kernel's arguments are kept across it.
 // The length is checked here first, as the export checks it before the
@@ -54,18 +60,12 @@ __attribute__((noinline)) vekStatus crc_checked(const uint8_t* pSrc, int32_t len
 inline vekStatus crc_record(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
                             uint32_t init, uint32_t* pCRC) {
     if (len < 1) return vekStatusBadLength;
-    const int d = gf2::degree_of(poly);
+    int32_t d = gf2::degree_of(poly);
     if (!gf2::valid_degree(d) || pOptPoly == nullptr || pOptPoly->poly != poly)
         return crc_checked(pSrc, len, poly, pOptPoly, init, pCRC);
-    const uint8_t* volatile kept_src = pSrc;
-    uint32_t* volatile kept_crc = pCRC;
-    const vekCRCOptPoly* volatile kept_rec = pOptPoly;
-    volatile uint32_t kept_init = init;
-    volatile int32_t kept_len = len;
-    volatile int32_t kept_degree = d;
-    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
-    const KernelTable& kt = published_kernels();
-    return (wide ? kt.crc : kt.crc_narrow)(kept_src, kept_init, kept_len, kept_degree, kept_rec, kept_crc);
+    if (__builtin_expect(!feature_keeping(vekCpuVpclmul, pSrc, pCRC, pOptPoly, init, len, d), 0))
+        return crc_record_narrow(pSrc, init, len, d, pOptPoly, pCRC);
+    return published_kernels().crc(pSrc, init, len, d, pOptPoly, pCRC);
 }
 
 inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly, const vekCRCOptPoly* pOptPoly,
@@ -75,17 +75,9 @@ inline vekStatus crc_generic_8u(const uint8_t* pSrc, int32_t len, uint64_t poly,
     if (__builtin_expect(s->poly != poly, 0)) return crc_record(pSrc, len, poly, pOptPoly, init, pCRC);
     if (len < 1) return vekStatusBadLength;
     // A built-in polynomial: its kernels, its width, pOptPoly not read.
-    const uint8_t* volatile kept_src = pSrc;
-    uint32_t* volatile kept_crc = pCRC;
-    const BuiltinSlot* volatile kept_slot = s;
-    volatile uint32_t kept_init = init;
-    volatile int32_t kept_len = len;
-    const bool wide = __builtin_expect(ownGetFeature(vekCpuVpclmul) != 0, 1);
-    const KernelTable& kt = published_kernels();
-    const BuiltinSlot* slot = kept_slot;
-    const int32_t e = slot->entry;
-    return (wide ? kt.builtin[e] : kt.builtin_narrow[e])(kept_src, kept_init, kept_len, slot->width, nullptr,
-                                                         kept_crc);
+    if (__builtin_expect(!feature_keeping(vekCpuVpclmul, pSrc, pCRC, s, init, len), 0))
+        return crc_builtin_narrow(pSrc, init, len, s->width, s, pCRC);
+    return published_kernels().builtin[s->entry](pSrc, init, len, s->width, nullptr, pCRC);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST(RealFeatureLayer, AnswersAsTheProbeForEveryMask) {
         {vekCpuClmul | vekCpuVpclmul, clmul && vpclmul},
         {kUnknown, false},
         {kUnknown | vekCpuClmul, false},
+        {1, false},
+        {1 | vekCpuClmul, false},
         {uint64_t{1} << 63, false},
         {(uint64_t{1} << 63) | vekCpuClmul, false},
         {~uint64_t{0}, false},
