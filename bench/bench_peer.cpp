@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "kernel_choice.h"
 #include "dispatch/dispatch.h"
 #include "kernels/records.h"
 #include "vekez4.h"
@@ -260,18 +261,9 @@ int main(int argc, char** argv) {
             peer_path = argv[i];
         }
     }
-    g_table = &vek::kernels();
-    for (const vek::Tier& t : vek::kTiers)
-        if (tier == t.name) {
-            if (!vek::runs_on(t, vek::host_features())) {
-                std::printf("# tier %s does not run on this processor\n", t.name);
-                return 1;
-            }
-            g_table = t.table;
-        }
-    const char* kernel_tier = "?";
-    for (const vek::Tier& t : vek::kTiers)
-        if (t.table == g_table) kernel_tier = t.name;
+    const char* kernel_tier = nullptr;
+    g_table = vekbench::kernel_table_named(tier.c_str(), &kernel_tier);
+    if (g_table == nullptr) return 1;
     std::printf("# kernel columns: tier %s\n", kernel_tier);
     veksGenCRCOptPoly_8u(kRecordPoly, &g_record);
 

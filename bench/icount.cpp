@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "kernel_choice.h"
 #include "dispatch/dispatch.h"
 #include "kernels/records.h"
 #include "vekany.h"
@@ -219,18 +220,9 @@ int main(int argc, char** argv) {
     }
     if (lens.empty()) lens = {16, 17, 32, 64, 128, 256, 512, 1056, 4096};
 
-    g_table = &vek::kernels();
-    for (const vek::Tier& t : vek::kTiers)
-        if (tier != nullptr && std::strcmp(tier, t.name) == 0) {
-            if (!vek::runs_on(t, vek::host_features())) {
-                std::printf("# tier %s does not run on this processor\n", t.name);
-                return 1;
-            }
-            g_table = t.table;
-        }
-    const char* kernel_tier = "?";
-    for (const vek::Tier& t : vek::kTiers)
-        if (t.table == g_table) kernel_tier = t.name;
+    const char* kernel_tier = nullptr;
+    g_table = vekbench::kernel_table_named(tier, &kernel_tier);
+    if (g_table == nullptr) return 1;
     veksGenCRCOptPoly_8u(kRecordPoly, &g_record);
 
     static const uint64_t kCrc32 = 0x104C11DB7, kT10Dif = 0x18BB7, kRec = kRecordPoly;

@@ -39,7 +39,10 @@
 // applies a bit window's masks, so a window folds exactly like a message of
 // its length.  The end-aligned windows read the same bytes: the head's first
 // vector by one masked load that never reaches into another page than byte
-// 0's, every other vector whole, the last one ending at byte n-1.
+// 0's, every other vector whole, the last one ending at byte n-1.  With
+// permuting loads (VBMI) no load is masked: a head's first vector comes from
+// p[0..63] where n >= 64, a message of 17..64 bytes from its first and its
+// last 16 or 32 bytes, and the bytes are moved into place in registers.
 #ifndef VEK_KERNELS_FOLD_H
 #define VEK_KERNELS_FOLD_H
 
@@ -77,6 +80,10 @@ struct Mu96Pair {
 struct RecordConstants {
     const vekCRCOptPoly* r;
 
+    // From a kernel's arguments.
+    static VEK_INLINE RecordConstants of(const vekCRCOptPoly* rec) { return {rec}; }
+    static VEK_INLINE int shift(int32_t degree) { return 32 - degree; }
+
     // The multipliers folding every block of an S vector forward by `blocks`.
     template <class S>
     VEK_INLINE typename S::V fold(int blocks) const {
@@ -95,6 +102,27 @@ struct RecordConstants {
     template <class B>
     VEK_INLINE typename B::V merge(int j, int s) const {
         return j == 3 ? B::lane_pairs_reversed(&r->k[0], plo(s)) : B::lane_pairs_reversed(&r->k[8]);
+    }
+    // The multipliers of the low and the high halves: the same register.
+    template <class B>
+    VEK_INLINE typename B::V merge_low(int j, int s) const {
+        return merge<B>(j, s);
+    }
+    template <class B>
+    VEK_INLINE typename B::V merge_high(int j, int s) const {
+        return merge<B>(j, s);
+    }
+    // Those of the last two lanes in a 256-bit vector: (k[2], k[3]) for d =
+    // 1, (plo, k[1]) for d = 0.
+    template <class B>
+    VEK_INLINE __m256i merge_pair_low(int s) const {
+        const __m128i d1 = _mm_cvtepu32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r->k[2])));
+        const __m128i d0 = _mm_insert_epi32(_mm_cvtsi32_si128(static_cast<int>(plo(s))), static_cast<int>(r->k[1]), 2);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(d1), d0, 1);
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_high(int s) const {
+        return merge_pair_low<B>(s);
     }
     // mu96 = floor(x^96 / P') without its x^64 term, in the high 64 bits
     // (the low ones of no account), from mu = floor(x^64 / P') and k[0] =
@@ -124,6 +152,10 @@ struct BuiltinConstants {
     static constexpr int kShift = 32 - gf2::degree_of(Poly);
     static constexpr uint64_t kMu96 = gf2::barrett_mu96_low(gf2::pprime_low(Poly));
 
+    // From a kernel's arguments, which name the same polynomial.
+    static VEK_INLINE BuiltinConstants of(const vekCRCOptPoly*) { return {}; }
+    static VEK_INLINE int shift(int32_t) { return kShift; }
+
     template <class S>
     VEK_INLINE typename S::V fold(int blocks) const {
         return S::pair(uint64_t{kRecord.k[fold_index(blocks)]} << 32, uint64_t{kRecord.k[fold_index(blocks) + 1]} << 32);
@@ -142,17 +174,19 @@ struct BuiltinConstants {
     // T is then the sum's high half, which a multiply selects without a shift.
     static constexpr bool kMergeHigh = true;
     struct MergeTable {
-        alignas(64) uint64_t q[4][8];
+        alignas(64) uint64_t q[8][8];
     };
     // Lane i of 512-bit vector j of a 256-byte window, d = 15 - 4j - i blocks
     // before its end: (x^(128d + 32), x^(128d + 96)) mod P', each in the upper
-    // half of its 64-bit lane (times x^32).
+    // half of its 64-bit lane (times x^32), at q[2j] and again at q[2j + 1]:
+    // each multiply of a lane's halves then takes its multiplier from a
+    // memory operand of its own, no load ahead of it.
     static constexpr MergeTable make_merge() {
         MergeTable t{};
         const uint32_t plo = gf2::pprime_low(Poly);
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 4; ++i) {
-                const uint32_t d = static_cast<uint32_t>(15 - 4 * j - i);
+                const uint32_t d = static_cast<uint32_t>(15 - 4 * (j / 2) - i);
                 t.q[j][2 * i] = uint64_t{gf2::xpow_mod(128 * d + 32, plo)} << 32;
                 t.q[j][2 * i + 1] = uint64_t{gf2::xpow_mod(128 * d + 96, plo)} << 32;
             }
@@ -161,8 +195,28 @@ struct BuiltinConstants {
     static constexpr MergeTable kMerge = make_merge();
 
     template <class B>
-    VEK_INLINE typename B::V merge(int j, int) const {
-        return B::load_aligned(kMerge.q[j]);
+    VEK_INLINE typename B::V merge_low(int j, int) const {
+        return B::load_aligned(merge_table()[2 * j]);
+    }
+    template <class B>
+    VEK_INLINE typename B::V merge_high(int j, int) const {
+        return B::load_aligned(merge_table()[2 * j + 1]);
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_low(int) const {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(merge_table()[6] + 4));
+    }
+    template <class B>
+    VEK_INLINE __m256i merge_pair_high(int) const {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(merge_table()[7] + 4));
+    }
+    // The table through a pointer the compiler cannot see into: it would
+    // otherwise take the two copies for one constant and load it into a
+    // register first (one instruction more per vector).
+    static VEK_INLINE const uint64_t (*merge_table())[8] {
+        const uint64_t(*q)[8] = kMerge.q;
+        __asm__("" : "+r"(q));
+        return q;
     }
 };
 
@@ -217,6 +271,9 @@ struct WindowEngine {
     static constexpr int kUnroll = U;  // windows per pass of the loop: 1 or 2
 };
 
+// The left-aligned register start: init's bits at and above the degree drop.
+VEK_INLINE uint32_t register_start(uint32_t init, int s) { return static_cast<uint32_t>(uint64_t{init} << s); }
+
 template <class C>
 VEK_INLINE uint32_t reduce(__m128i a, const C& c, int s) {
     const Mu96Pair k = c.with_mu96(c.k96());
@@ -253,19 +310,31 @@ struct Lanes {
 // p + pos.  When the pass ends at byte n-1 (only the last pass can), its last
 // chunk holds that byte and takes the window's last mask.
 // Lanes j < Z are zero before the pass: they take their chunk as it is.
-template <class S, int A, class E, int Z = 0>
+// With Permute, S loads every chunk as block values in one instruction
+// (S::load_reversed) and the caller applies the last mask (Windows).
+template <class S, int A, class E, int Z = 0, bool Permute = false>
 VEK_INLINE void pass(Lanes<S, A>& acc, typename S::V k, const uint8_t* p, int64_t n, int64_t pos, const E& e) {
     constexpr int64_t kPass = int64_t{A} * S::kBytes;
     static_assert(Z < A, "the last lane holds the head's end");
     VEK_EACH_LANE
     for (int j = 0; j < A - 1; ++j) {
-        const typename S::V chunk = S::reverse(S::load(p + pos + j * S::kBytes));
+        const uint8_t* q = p + pos + j * S::kBytes;
+        typename S::V chunk;
+        if constexpr (Permute)
+            chunk = S::load_reversed(q);
+        else
+            chunk = S::reverse(S::load(q));
         acc.v[j] = j < Z ? chunk : S::fold_xor(acc.v[j], k, chunk);
     }
-    typename S::V raw = S::load(p + pos + (A - 1) * S::kBytes);
-    if constexpr (E::kMasks)
-        if (pos + kPass == n) raw = e.template last<S>(raw);
-    acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
+    const uint8_t* q = p + pos + (A - 1) * S::kBytes;
+    if constexpr (Permute) {
+        acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::load_reversed(q));
+    } else {
+        typename S::V raw = S::load(q);
+        if constexpr (E::kMasks)
+            if (pos + kPass == n) raw = e.template last<S>(raw);
+        acc.v[A - 1] = S::fold_xor(acc.v[A - 1], k, S::reverse(raw));
+    }
 }
 
 // The sum of v[0..N-1] as a tree of additions, log2(N) deep.
@@ -476,18 +545,19 @@ VEK_INLINE uint32_t crc_forward(const uint8_t* p, int64_t n, uint32_t i, int s, 
 // the 256-byte windows after it, so the last window ends at byte n-1 and no
 // tail remains.  The head is the window ending at byte h-1 with the bytes
 // before byte 0 taken as zeros (leading zeros leave the value unchanged): its
-// vector holding byte 0 comes from one masked load (Simd512::load_high), the
-// vectors after it from plain ones, and the vectors wholly before byte 0 are
-// zero.  I goes onto the first four message bytes in the raw bytes, before
-// the byte reversal: no multiply of its own, which independent calls would
-// queue on the one multiplier (on Zen 5 an x^(8n) term after the merge cost
-// 5-13 % of a short message's throughput).  Then every window folds onto the
-// four accumulators by 2048 bits (two windows per pass of the loop with
-// U = 2), and the last window's 16 lanes merge in one level: lane of d blocks
-// before the end times x^(128d + 32) and x^(128d + 96) mod P' (its halves),
-// all 96-bit products added, which is congruent to M * x^32, and one 96-bit
-// Barrett step.  A record has the lane constants of d <= 7 only: its first two
-// vectors fold by 8 blocks onto the last two first.
+// vector holding byte 0 comes from one masked load (Simd512::load_high) or,
+// with permuting loads, from whole loads whose bytes one permute moves up
+// (head), the vectors after it from plain ones, and the vectors wholly before
+// byte 0 are zero.  I goes onto the first four message bytes in the raw
+// bytes, before the byte reversal: no multiply of its own, which independent
+// calls would queue on the one multiplier (on Zen 5 an x^(8n) term after the
+// merge cost 5-13 % of a short message's throughput).  Then every window
+// folds onto the four accumulators by 2048 bits (two windows per pass of the
+// loop with U = 2), and the last window's 16 lanes merge in one level: lane
+// of d blocks before the end times x^(128d + 32) and x^(128d + 96) mod P'
+// (its halves), all 96-bit products added, which is congruent to M * x^32,
+// and one 96-bit Barrett step.  A record has the lane constants of d <= 7
+// only: its first two vectors fold by 8 blocks onto the last two first.
 template <class S, class C, class E, int U>
 struct Windows {
     using B = typename S::Blocks;  // the merge works on block values
@@ -496,7 +566,7 @@ struct Windows {
     // The CRC from the accumulators acc[4-K..3] of the last window (block
     // values); the ones before are zero.  The products join a running sum,
     // one three-input XOR each as they leave the multiplier one vector after
-    // the other (the head's first vector, from the masked load, last), so no
+    // the other (the head's first vector, from the longest chain, last), so no
     // tree of additions waits after the last of them.
     template <int K>
     static VEK_INLINE uint32_t merge(V* acc, const C& c, int s) {
@@ -506,24 +576,69 @@ struct Windows {
             for (int j = 4 - K; j < 2; ++j) acc[j + 2] = B::fold_xor(acc[j], k8, acc[j + 2]);
             return merge<C::kMergeVectors>(acc, c, s);
         } else {
-            V sum = B::fold_xor(acc[3], c.template merge<B>(3, s), B::zero());
+            V sum = B::fold(acc[3], c.template merge_low<B>(3, s), c.template merge_high<B>(3, s));
             VEK_EACH_LANE
-            for (int j = 2; j >= 4 - K; --j) sum = B::fold_xor(acc[j], c.template merge<B>(j, s), sum);
-            const Mu96Pair k = c.with_mu96(c.plo(s));
-            if constexpr (C::kMergeHigh)
-                return barrett96_high(B::lanes_sum(sum), k.w, k.mu96) >> s;
-            else
-                return barrett96(B::lanes_sum(sum), k.w, k.mu96) >> s;
+            for (int j = 2; j >= 4 - K; --j)
+                sum = B::fold_xor(acc[j], c.template merge_low<B>(j, s), c.template merge_high<B>(j, s), sum);
+            return finish(B::lanes_sum(sum), c, s);
         }
     }
 
     // The head's K vectors (K = ceil(h / 64)), block values, into acc[4-K..3];
     // the last one takes the window's last mask when the message ends there.
     // I goes onto the bytes (a bit window's I is zero and is left out).
-    template <int K>
+    template <int K, bool Whole>
     static VEK_INLINE void head(V* acc, const uint8_t* p, int h, bool ends, uint32_t i, const E& e) {
         constexpr bool kWithInit = !E::kMasks;
         const int before = 64 * K - h;  // bytes of the first vector before byte 0
+        if constexpr (B::kPermuteLoads && Whole) {
+            // p[0..63] may be read: the first vector is those bytes, I and
+            // the first mask applied where they stand (bytes 0..3 and 0),
+            // moved up by `before` and reversed in one permute; the vectors
+            // after it are loaded as block values.
+            V raw = B::load(p);
+            if constexpr (kWithInit)
+                if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
+            if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
+            acc[4 - K] = B::up_reversed(raw, 64 - before);
+            const uint8_t* end = p + h;
+            VEK_EACH_LANE
+            for (int j = 5 - K; j < 4; ++j) {
+                const uint8_t* v = end - 64 * (4 - j);
+                if (E::kMasks && j == 3 && ends)
+                    acc[j] = B::reverse(e.template last<B>(B::load(v)));
+                else
+                    acc[j] = B::load_reversed(v);
+            }
+            // I reaches past the first vector when it holds t = h - 64 (K - 1)
+            // = 1..3 message bytes (before > 60): I's bytes t..3 are the next
+            // vector's raw bytes 0..3-t, the top 32 - 8t bits of its first
+            // block value, i.e. (I << 8t) mod x^32 times x^96.
+            if constexpr (kWithInit && K > 1)
+                if (const int t = h - 64 * (K - 1); t < 4 && i != 0)
+                    acc[5 - K] = B::bit_xor(acc[5 - K], B::word_top(i << (8 * t)));
+            return;
+        }
+        if constexpr (B::kPermuteLoads && K == 1) {
+            // A whole message of 32 < h <= 64 bytes: its first and its last 32
+            // bytes, loaded whole (no byte outside it), I and the masks where
+            // they stand, joined and reversed by one permute.  I's bytes
+            // t..3 are also the last 32 bytes' bytes 0..3-t when those start
+            // at message byte t = h - 32 = 1..3.
+            using H = typename B::Half;
+            typename H::V lo = H::load(p), hi = H::load(p + (h - 32));
+            if constexpr (kWithInit)
+                if (i != 0) {
+                    lo = H::bit_xor(lo, B::word_first_half(i));
+                    if (const int t = h - 32; t < 4) hi = H::bit_xor(hi, B::word_first_half(i << (8 * t)));
+                }
+            if constexpr (E::kMasks) {
+                lo = e.template first<H>(lo);
+                if (ends) hi = e.template last<H>(hi);
+            }
+            acc[3] = B::halves_up_reversed(lo, hi, h);
+            return;
+        }
         // I's four bytes, big-endian, at raw byte positions before..before+3 of
         // the first vector; past its end (before > 60, only with K > 1) they
         // go on in the next vector.  A zero I (the fixed CRCs) adds nothing.
@@ -553,7 +668,7 @@ struct Windows {
     template <int K>
     static VEK_INLINE uint32_t head_only(const uint8_t* p, int h, uint32_t i, int s, const C& c, const E& e) {
         V acc[4];
-        head<K>(acc, p, h, true, i, e);
+        head<K, (K > 1)>(acc, p, h, true, i, e);
         return merge<K>(acc, c, s);
     }
 
@@ -562,10 +677,49 @@ struct Windows {
         // instructions than a 512-bit head and its merge, so more independent
         // calls overlap (measured on Zen 5: 5-15 % more throughput; the head,
         // with I off the loads' path, has the shorter chain when calls are
-        // chained through init).
-        if (n <= 32) return crc_forward<Simd128, 1>(p, n, i, s, c, e);
+        // chained through init); with permuting loads two blocks from one
+        // permute take fewer still (pair_crc).
+        if (n <= 32) {
+            if constexpr (B::kPermuteLoads)
+                return pair_crc(p, static_cast<int>(n), i, s, c, e);
+            else
+                return crc_forward<Simd128, 1>(p, n, i, s, c, e);
+        }
         if (n <= 256) return head_crc(p, static_cast<int>(n), i, s, c, e);
         return long_crc(p, n, i, s, c, e);
+    }
+
+    // 16 < n <= 32 with permuting loads: the message's first and last 16
+    // bytes, loaded whole, I and the masks where they stand (I's bytes t..3
+    // also in the last 16 when those start at message byte t = n - 16 =
+    // 1..3), joined and reversed by one permute into the two blocks of a
+    // 32-byte window ending at byte n-1, which merge as the last two lanes
+    // of a 256-byte window: d = 1 and d = 0 blocks before its end.  Fewer
+    // instructions and one multiply less than a block, the partial step and
+    // the reduction.
+    static VEK_INLINE uint32_t pair_crc(const uint8_t* p, int n, uint32_t i, int s, const C& c, const E& e) {
+        __m128i lo = Simd128::load(p), hi = Simd128::load(p + (n - 16));
+        if constexpr (!E::kMasks)
+            if (i != 0) {
+                lo = _mm_xor_si128(lo, B::word_first_quarter(i));
+                if (const int t = n - 16; t < 4) hi = _mm_xor_si128(hi, B::word_first_quarter(i << (8 * t)));
+            }
+        if constexpr (E::kMasks) {
+            lo = e.template first<Simd128>(lo);
+            hi = e.template last<Simd128>(hi);
+        }
+        const __m256i sum = B::fold_half(B::pair_up_reversed(lo, hi, n), c.template merge_pair_low<B>(s),
+                                         c.template merge_pair_high<B>(s));
+        return finish(_mm_xor_si128(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)), c, s);
+    }
+
+    // The CRC from the sum of the merged lanes' products.
+    static VEK_INLINE uint32_t finish(__m128i sum, const C& c, int s) {
+        const Mu96Pair k = c.with_mu96(c.plo(s));
+        if constexpr (C::kMergeHigh)
+            return barrett96_high(sum, k.w, k.mu96) >> s;
+        else
+            return barrett96(sum, k.w, k.mu96) >> s;
     }
 
     // 32 < h <= 256: a message that is all head.
@@ -577,19 +731,22 @@ struct Windows {
     }
 
     // n > 256, out of line (so that the registers its loop needs are saved
-    // only where it runs), the CRC stored at *out: a kernel reaches it by a
-    // tail jump, and its own frame holds no vector.
-    __attribute__((noinline)) static vekStatus long_crc_to(uint32_t* out, const uint8_t* p, int64_t n, uint32_t i,
-                                                           int s, const C c) {
-        *out = long_body(p, n, i, s, c, E{});
+    // only where it runs), the CRC stored at *out.  It takes a kernel's
+    // arguments in a kernel's order, so a kernel reaches it by a bare tail
+    // jump, and its own frame holds no vector.
+    __attribute__((noinline)) static vekStatus long_crc_to(const uint8_t* p, uint32_t init, int32_t n, int32_t degree,
+                                                           const vekCRCOptPoly* r, uint32_t* out) {
+        const int s = C::shift(degree);
+        *out = long_body(p, n, register_start(init, s), s, C::of(r), E{});
         return vekStatusOk;
     }
 
     // 32 < n <= 256 (the head alone), the same way: the registers its
     // vectors and constants need are then not saved on the short paths.
-    __attribute__((noinline)) static vekStatus head_crc_to(uint32_t* out, const uint8_t* p, int n, uint32_t i, int s,
-                                                           const C c) {
-        *out = head_crc(p, n, i, s, c, E{});
+    __attribute__((noinline)) static vekStatus head_crc_to(const uint8_t* p, uint32_t init, int32_t n, int32_t degree,
+                                                           const vekCRCOptPoly* r, uint32_t* out) {
+        const int s = C::shift(degree);
+        *out = head_crc(p, n, register_start(init, s), s, C::of(r), E{});
         return vekStatusOk;
     }
 
@@ -603,10 +760,11 @@ private:
     }
 
     static VEK_INLINE uint32_t long_body(const uint8_t* p, int64_t n, uint32_t i, int s, const C& c, const E& e) {
-        if constexpr (!E::kMasks) {
+        if constexpr (!E::kMasks && !B::kPermuteLoads) {
             // A head of h = 1..3 bytes before windows: I's bytes would reach
             // past it, so those bytes go first, their CRC the start of the
-            // remaining n - h, a multiple of 256.
+            // remaining n - h, a multiple of 256 (with permuting loads the
+            // first window takes the rest of I instead, first_window).
             if (const int h = static_cast<int>(((n - 1) & 255) + 1); h < 4 && i != 0) {
                 i = short_crc(p, h, i, s, c, PlainEdges{}) << s;
                 p += h;
@@ -636,14 +794,19 @@ private:
         int64_t pos = h + 256;
         if constexpr (U == 2)
             for (; pos + 256 < n; pos += 512) {
-                pass(lanes, k, p, n, pos, e);
-                pass(lanes, k, p, n, pos + 256, e);
+                pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos, e);
+                pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos + 256, e);
                 pin(lanes);
             }
         for (; pos < n; pos += 256) {
-            pass(lanes, k, p, n, pos, e);
+            pass<S, 4, E, 0, S::kPermuteLoads>(lanes, k, p, n, pos, e);
             pin(lanes);
         }
+        // The passes took byte n-1, raw byte 63 of the last chunk, as it is:
+        // its masked-off bits go back out of the last lane's lowest block
+        // byte, which nothing has multiplied since.
+        if constexpr (S::kPermuteLoads && E::kMasks)
+            lanes.v[3] = S::xor_last_byte(lanes.v[3], static_cast<uint8_t>(p[n - 1] & ~e.last_mask));
         V acc[4];
         VEK_EACH_LANE
         for (int j = 0; j < 4; ++j) acc[j] = S::to_blocks(lanes.v[j]);
@@ -667,10 +830,15 @@ private:
     static VEK_INLINE void first_window(Lanes<S, 4>& lanes, V k, const uint8_t* p, int64_t n, int h, uint32_t i,
                                         const E& e) {
         V acc[4];
-        head<K>(acc, p, h, false, i, e);
+        head<K, true>(acc, p, h, false, i, e);
         VEK_EACH_LANE
         for (int j = 4 - K; j < 4; ++j) lanes.v[j] = S::from_blocks(acc[j]);
-        pass<S, 4, E, 4 - K>(lanes, k, p, n, h, e);
+        pass<S, 4, E, 4 - K, S::kPermuteLoads>(lanes, k, p, n, h, e);
+        // A head of h = 1..3 bytes: I's bytes h..3 are the window's first
+        // raw bytes, the top of lane 0's first block value, which this pass
+        // took as it is (as for the head's second vector).
+        if constexpr (B::kPermuteLoads && K == 1 && !E::kMasks)
+            if (h < 4 && i != 0) lanes.v[0] = S::bit_xor(lanes.v[0], B::word_top(i << (8 * h)));
     }
 };
 
@@ -684,17 +852,14 @@ VEK_INLINE uint32_t crc_bytes(const uint8_t* p, int64_t n, uint32_t i, int s, co
         return crc_forward<typename Eng::Simd, Eng::kLanes>(p, n, i, s, c, e);
 }
 
-// The left-aligned register start: init's bits at and above the degree drop.
-VEK_INLINE uint32_t register_start(uint32_t init, int s) { return static_cast<uint32_t>(uint64_t{init} << s); }
-
 template <class Eng>
 vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                      uint32_t* pCRC) {
     const int s = 32 - degree;
     if constexpr (Eng::kEndAligned) {
         using W = Windows<typename Eng::Simd, RecordConstants, PlainEdges, Eng::kUnroll>;
-        if (len > 256) return W::long_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
-        if (len > 32) return W::head_crc_to(pCRC, pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly});
+        if (len > 256) return W::long_crc_to(pSrc, init, len, degree, pOptPoly, pCRC);
+        if (len > 32) return W::head_crc_to(pSrc, init, len, degree, pOptPoly, pCRC);
     }
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, s), s, RecordConstants{pOptPoly}, PlainEdges{});
     return vekStatusOk;
@@ -703,14 +868,13 @@ vekStatus crc_record(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t de
 // Entry I of List with its constants built in: the degree and the record
 // are those of the entry and are not read.
 template <class Eng, const auto& List, std::size_t I>
-vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t, const vekCRCOptPoly*,
+vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                       uint32_t* pCRC) {
     using C = BuiltinConstants<List[I].poly>;
     if constexpr (Eng::kEndAligned)
         if (len > 256)
-            return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pCRC, pSrc, len,
-                                                                           register_start(init, C::kShift), C::kShift,
-                                                                           C{});
+            return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pSrc, init, len, degree,
+                                                                                         pOptPoly, pCRC);
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
     return vekStatusOk;
 }

@@ -1,7 +1,9 @@
 // 512-bit carry-less primitives: four blocks per vector.
 //
 // Needs AVX-512 F/BW/VL and VPCLMULQDQ; Simd512Reflected also GFNI; with
-// AVX512_VBMI in the flags a head load after a page start takes VPERMB.
+// AVX512_VBMI in the flags a head load after a page start takes VPERMB, and
+// Simd512 loads block values by VPERMB and moves head bytes into place by
+// VPERMI2B (kPermuteLoads).
 // Internal linkage, as every kernel header.
 #ifndef VEK_KERNELS_SIMD512_H
 #define VEK_KERNELS_SIMD512_H
@@ -27,6 +29,31 @@ constexpr WordRun make_word_run() {
 }
 alignas(64) constexpr WordRun kWordRun = make_word_run();
 
+// VPERMB indices: byte b of a block value is raw byte b ^ 15 (each 16-byte
+// lane reversed).  kHalvesReversal (Simd512::halves_up_reversed) is b ^ 15 -
+// 64 modulo 256 below 32 and b ^ 15 + 32 from there.
+struct ByteIndex {
+    uint8_t b[64];
+};
+constexpr ByteIndex make_lane_reversal(bool halves) {
+    ByteIndex t{};
+    for (int j = 0; j < 64; ++j) {
+        const int r = j ^ 15;
+        t.b[j] = static_cast<uint8_t>(!halves ? r : r < 32 ? r + 192 : r + 32);
+    }
+    return t;
+}
+alignas(64) constexpr ByteIndex kLaneReversal = make_lane_reversal(false);
+alignas(64) constexpr ByteIndex kHalvesReversal = make_lane_reversal(true);
+// Simd512::pair_up_reversed: b ^ 15 - 32 modulo 256 below 16, b ^ 15 + 16
+// from there (32 bytes used).
+constexpr ByteIndex make_pair_reversal() {
+    ByteIndex t{};
+    for (int j = 0; j < 32; ++j) t.b[j] = static_cast<uint8_t>((j ^ 15) < 16 ? (j ^ 15) + 224 : (j ^ 15) + 16);
+    return t;
+}
+alignas(64) constexpr ByteIndex kPairReversal = make_pair_reversal();
+
 // Lane j (bits 128j..128j+127) holds block j of the 64 bytes.  GCC 12 builds
 // the 512-bit casts and unmasked extracts on an "undefined" operand that
 // -Wmaybe-uninitialized flags; the zero-masking forms give the same
@@ -42,6 +69,57 @@ struct Simd512 {
     static VEK_INLINE V reverse(V v) {
         return _mm512_shuffle_epi8(v, _mm512_set4_epi32(0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F));
     }
+#if defined(__AVX512VBMI__)
+    // With VBMI a byte permute takes its table from memory: the load and the
+    // byte reversal are one instruction (and one more moves the bytes too).
+    static constexpr bool kPermuteLoads = true;
+    static VEK_INLINE V load_reversed(const uint8_t* p) {
+        return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kLaneReversal.b), load(p));
+    }
+    // reverse(raw moved up by 64 - t bytes), 1 <= t <= 64: the block values
+    // of raw[0..t-1] at byte positions 64-t..63, zeros below.  Index (b ^ 15)
+    // + t picks raw byte (b ^ 15) + t - 64 from the second table where that
+    // is >= 0 and a byte of the zero first table where it is not.
+    static VEK_INLINE V up_reversed(V raw, int t) {
+        const V index = _mm512_add_epi8(_mm512_load_si512(kLaneReversal.b), _mm512_set1_epi8(static_cast<char>(t)));
+        return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_setzero_si512(), index, raw);
+    }
+    // A message of 32 < n <= 64 bytes from lo, its first 32 bytes, and hi,
+    // its last 32: its block values at raw byte positions s..63 (s = 64 -
+    // n), zeros below.  Raw byte q < 32 is lo[q - s], q >= 32 is hi[q - 32]
+    // (message byte q - s either way): index (b ^ 15) - s in the lower half,
+    // where a negative one (97..127 in the low seven bits) picks a zero byte
+    // of hi's upper half and lo's upper half is never read, and (b ^ 15) +
+    // 32, hi's byte q - 32, in the upper.
+    static VEK_INLINE V halves_up_reversed(__m256i lo, __m256i hi, int n) {
+        const V index = _mm512_add_epi8(_mm512_load_si512(kHalvesReversal.b),
+                                        widen(_mm256_set1_epi8(static_cast<char>(n))));
+        return _mm512_maskz_permutex2var_epi8(~__mmask64{0}, _mm512_castsi256_si512(lo), index, widen(hi));
+    }
+    // The same for 16 < n <= 32 bytes from their first and last 16, lo and
+    // hi, into two blocks (a 256-bit permute: five index bits and the table
+    // bit 5): index (b ^ 15) - s (s = 32 - n) below 16, where a negative one
+    // (49..63 in the low six bits) picks a zero byte of hi's upper half, and
+    // (b ^ 15) + 16 from there.
+    static VEK_INLINE __m256i pair_up_reversed(__m128i lo, __m128i hi, int n) {
+        const __m256i index = _mm256_add_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kPairReversal.b)),
+                                              widen_quarter(_mm_set1_epi8(static_cast<char>(n))));
+        return _mm256_maskz_permutex2var_epi8(~__mmask32{0}, _mm256_castsi128_si256(lo), index, widen_quarter(hi));
+    }
+#else
+    static constexpr bool kPermuteLoads = false;
+    static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
+#endif
+    // v with x added onto its byte 48, the lowest byte of its last block
+    // value: raw byte 63 of a vector.
+    static VEK_INLINE V xor_last_byte(V v, uint8_t x) {
+        return _mm512_xor_si512(v, _mm512_maskz_inserti32x4(0xFFFF, _mm512_setzero_si512(), _mm_cvtsi32_si128(x), 3));
+    }
+    // The two blocks of a 256-bit a times the multipliers of their low and
+    // high halves, added (fold_xor's products without b).
+    static VEK_INLINE __m256i fold_half(__m256i a, __m256i klo, __m256i khi) {
+        return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, klo, 0x00), _mm256_clmulepi64_epi128(a, khi, 0x11));
+    }
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) {
         const auto l = static_cast<long long>(lo), h = static_cast<long long>(hi);
         return _mm512_set4_epi64(h, l, h, l);
@@ -55,6 +133,15 @@ struct Simd512 {
         return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x00), _mm512_clmulepi64_epi128(a, k, 0x11),
                                          b, 0x96);
     }
+    // The same with the multipliers of the low and the high halves in two
+    // registers (or memory operands), and without b.
+    static VEK_INLINE V fold_xor(V a, V klo, V khi, V b) {
+        return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, klo, 0x00),
+                                         _mm512_clmulepi64_epi128(a, khi, 0x11), b, 0x96);
+    }
+    static VEK_INLINE V fold(V a, V klo, V khi) {
+        return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, klo, 0x00), _mm512_clmulepi64_epi128(a, khi, 0x11));
+    }
     static VEK_INLINE V zero() { return _mm512_setzero_si512(); }
     static VEK_INLINE V bit_xor(V a, V b) { return _mm512_xor_si512(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm512_and_si512(a, b); }
@@ -67,6 +154,12 @@ struct Simd512 {
     }
     static VEK_INLINE V xor_first(V v, __m128i x) {
         return _mm512_xor_si512(v, _mm512_zextsi128_si512(x));
+    }
+    // x in the lower half, zeros above (a VEX write of x's register already
+    // clears them; the cast and zero-extension intrinsics of GCC 12 warn).
+    static VEK_INLINE V widen(__m256i x) { return _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), x, 0); }
+    static VEK_INLINE __m256i widen_quarter(__m128i x) {
+        return _mm256_maskz_inserti32x4(0xFF, _mm256_setzero_si256(), x, 0);
     }
     static VEK_INLINE __m256i lo(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
     static VEK_INLINE __m256i hi(V v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 1); }
@@ -111,6 +204,24 @@ struct Simd512 {
     // Zen 5 than a rotated broadcast and a byte mask.
     static VEK_INLINE V word_at(int q, uint32_t w) {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 64 - q));
+    }
+    // w's bytes, most significant first, at byte positions 0..3, zeros above.
+    // The bytes swap in the vector: w itself stays in its register.
+    static VEK_INLINE V word_first(uint32_t w) {
+        const V x = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(w));
+        const V swap = _mm512_set_epi32(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x00010203);
+        return _mm512_shuffle_epi8(x, swap);
+    }
+    // The same in a 128-bit and a 256-bit vector.
+    static VEK_INLINE __m128i word_first_quarter(uint32_t w) {
+        return _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(w)));
+    }
+    static VEK_INLINE __m256i word_first_half(uint32_t w) {
+        return _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(__builtin_bswap32(w)));
+    }
+    // w in bits 96..127 of the first block, zeros elsewhere.
+    static VEK_INLINE V word_top(uint32_t w) {
+        return _mm512_zextsi128_si512(_mm_insert_epi32(_mm_setzero_si128(), static_cast<int>(w), 3));
     }
     static VEK_INLINE V word_spill(int q, uint32_t w) {
         return _mm512_shuffle_epi8(_mm512_set1_epi32(static_cast<int>(w)), _mm512_loadu_si512(kWordRun.b + 128 - q));
@@ -173,6 +284,8 @@ struct Simd512Reflected : Simd512 {
     // rev128 in every lane: bits reversed in each byte, then the bytes.
     static VEK_INLINE V reflect(V v) { return Simd512::reverse(bits_reversed(v)); }
     static VEK_INLINE V reverse(V raw) { return bits_reversed(raw); }
+    static constexpr bool kPermuteLoads = false;
+    static VEK_INLINE V load_reversed(const uint8_t* p) { return reverse(load(p)); }
     static VEK_INLINE V pair(uint64_t lo, uint64_t hi) { return reflected_pair(Simd512::pair(lo, hi)); }
     static VEK_INLINE V pair_from_words(const uint32_t* w) { return reflected_pair(Simd512::pair_from_words(w)); }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm512_xor_si512(v, reflect(_mm512_zextsi128_si512(x))); }

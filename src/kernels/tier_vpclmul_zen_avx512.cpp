@@ -4,10 +4,16 @@
 // registers.
 //
 // The same end-aligned 256-byte windows as vpclmul_avx512, with the blocks
-// byte-reversed by VPSHUFB in the loop: on these cores VPSHUFB issues beside
-// the carry-less multiplies, and the dependent loop runs faster with it than
+// byte-reversed in the loop: on these cores byte permutes issue beside the
+// carry-less multiplies, and the dependent loop runs faster with them than
 // with GF2P8AFFINEQB's bit reversal (and no value changes domain after it).
-// The generic CRC on a "no" for the 512-bit feature runs the 128-bit engine.
+// With VBMI each chunk is loaded and reversed by one VPERMB from memory, and
+// the head's first vector (or a message of 17..64 bytes) comes from whole
+// loads that one VPERMI2B moves up and reverses: no masked load, no page
+// check (Zen 5, against VPSHUFB and a masked head load: 5-15 % more
+// throughput at 64-1056 bytes, 2-6 % longer chains when calls wait on each
+// other).  The generic CRC on a "no" for the 512-bit feature runs the
+// 128-bit engine.
 #include "kernels/fold.h"
 #include "kernels/pack_bits.h"
 #include "kernels/simd512.h"
