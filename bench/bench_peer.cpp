@@ -219,10 +219,13 @@ void page_edges(const std::vector<Candidate>& cs, int rounds) {
     std::printf("\n|---|");
     for (std::size_t i = 0; i < ours.size(); ++i) std::printf("---|---|");
     std::printf("\n");
-    for (int32_t n : {17, 32, 48, 100, 200, 300, 1056, 4096}) {
+    for (int32_t n : {1, 8, 15, 16, 17, 32, 48, 100, 200, 300, 1056, 4096}) {
         uint8_t* after = m + page;
         uint8_t* before = m + page + span - n;
-        uint8_t* mid = m + page + 2 * page - n / 2;
+        // Mid-page: centred in the span's second page when it fits there
+        // (so that no edge case of its own, such as a short message in the
+        // last bytes of a page, is taken), else across the middle of the span.
+        uint8_t* mid = n <= static_cast<int32_t>(page) ? m + 2 * page + (page - n) / 2 : m + page + 2 * page - n / 2;
         std::copy(after, after + n, mid);
         std::copy(after, after + n, before);
         const int calls = std::max(16, static_cast<int>((1 << 18) / (n + 64)));

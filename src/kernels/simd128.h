@@ -75,8 +75,22 @@ struct Simd128 {
 // Reads exactly p[0..n-1].
 VEK_INLINE __m128i load_head(const uint8_t* p, int n) {
 #if defined(__AVX512BW__) && defined(__AVX512VL__)
-    // Bytes outside the mask are neither read nor able to fault.
-    return _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << n) - 1u), p);
+    // Bytes outside the mask are neither read nor able to fault, but masked-out
+    // bytes in an unmapped page cost a fault-suppression assist (about 600
+    // cycles on Zen 5).  So the 16 bytes loaded lie in p's own 4 KiB page,
+    // which is mapped: those from p where they fit, else (p in the last 15
+    // bytes of its page, n < 16) the 16 ending at byte n-1, which start at most
+    // 15 bytes below p, with the message's bytes on top, moved down by a byte
+    // shuffle whose control 16-n+j wraps to the zeroed bytes for j >= n.  (Out
+    // of line, the rare case made the common one set up a frame.)
+    const auto bytes = static_cast<__mmask16>((1u << n) - 1u);
+    if (__builtin_expect((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16, 1))
+        return _mm_maskz_loadu_epi8(bytes, p);
+    // The address is formed as an integer: it may lie below the caller's buffer.
+    const auto* below = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) - static_cast<uintptr_t>(16 - n));
+    const __m128i down = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                      _mm_set1_epi8(static_cast<char>(16 - n)));
+    return _mm_shuffle_epi8(_mm_maskz_loadu_epi8(static_cast<__mmask16>(bytes << (16 - n)), below), down);
 #else
     // Two overlapping loads of a fixed size cover any n in a size class; the
     // second is shifted so its bytes already held by the first drop out.
