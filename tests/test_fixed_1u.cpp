@@ -338,19 +338,20 @@ TEST_P(Fixed1uPaths, LargeOffsetsStayInsideTheListedBytes) {
 // The tier's field-writing window kernels themselves, which the exports reach
 // on a yes: each writes exactly the bytes its window kernel's CRC gives by the
 // store/OR rule, at every destination offset 0..41 and beyond, for windows on
-// the short and the folding path with both masks.  Source and field lie
+// every path (a block, a head of windows, one window and the loop over
+// several, either side of 256 bytes) with both masks.  Source and field lie
 // against unreadable pages, so no other byte can be touched.
 TEST_P(Fixed1uPaths, FieldKernelsWriteTheWindowKernelsCrc) {
     const vek::KernelTable& t = vek::kernels();
     std::mt19937 rng(41);
-    vektest::GuardedRegion source(512), sink(64);
+    vektest::GuardedRegion source(2048), sink(64);
     source.fill_read_only(rng);
     for (const Member& m : kMembers) {
         int e = 0;
         while (vek::kModuleBuiltins[e].poly != m.poly) ++e;
         ASSERT_NE(t.window_field[e], nullptr) << m.name;
         const int whole = m.width / 8;
-        for (int32_t n : {1, 2, 16, 17, 40, 300}) {
+        for (int32_t n : {1, 2, 16, 17, 40, 200, 256, 257, 300, 1100}) {
             const uint8_t* src = source.at_end(static_cast<std::size_t>(n));
             for (int32_t srcOff : {0, 3, 9}) {
                 const int32_t bitLen = random_bit_len(rng, n);

@@ -58,6 +58,7 @@
 #include "kernels/kernel_table.h"
 #include "kernels/records.h"
 #include "kernels/simd128.h"
+#include "kernels/window_field.h"
 #include "vekez4.h"
 
 namespace vek {
@@ -750,6 +751,18 @@ struct Windows {
         return vekStatusOk;
     }
 
+    // A bit window of more than 256 bytes (built-in constants, I = 0) with
+    // its field of W bits written: a field slot's arguments as they came,
+    // so the slot reaches it by a bare tail jump; the masks are made here.
+    template <int W>
+    __attribute__((noinline)) static vekStatus long_window_field_to(const uint8_t* pSrc, int32_t srcBitOffset,
+                                                                    uint8_t* pDst, int32_t dstBitOffset,
+                                                                    int32_t bitLen) {
+        const E e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
+        FieldWriter<W>{pDst, dstBitOffset}(long_body(pSrc, window_bytes(bitLen), 0, C::kShift, C{}, e));
+        return vekStatusOk;
+    }
+
 private:
     // The same, returning the CRC.  The edges come by value, the masks in a
     // register (Bochs 2.7 drops the merge mask of a byte broadcast from
@@ -871,8 +884,11 @@ template <class Eng, const auto& List, std::size_t I>
 vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t degree, const vekCRCOptPoly* pOptPoly,
                       uint32_t* pCRC) {
     using C = BuiltinConstants<List[I].poly>;
+    // The long path's test marked unlikely: otherwise g++ splits the short
+    // paths off into a function of their own, reached by a jump, four
+    // instructions more on every message of up to 256 bytes.
     if constexpr (Eng::kEndAligned)
-        if (len > 256)
+        if (len > 256) [[unlikely]]
             return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pSrc, init, len, degree,
                                                                                          pOptPoly, pCRC);
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
@@ -885,11 +901,36 @@ uint32_t crc_window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t las
     return crc_bytes<Eng>(p, n, 0, C::kShift, C{}, MaskedEdges{first_mask, last_mask});
 }
 
+// A bit window's CRC with its field written (WindowFieldFn): windows of more
+// than 256 bytes leave by a tail jump to the loop, which writes the field
+// itself, so this body keeps nothing across a call.
+template <class Eng, const auto& List, std::size_t I>
+vekStatus crc_window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
+                           int32_t bitLen) {
+    using C = BuiltinConstants<List[I].poly>;
+    constexpr int W = List[I].width;
+    const int32_t n = window_bytes(bitLen);
+    if constexpr (Eng::kEndAligned)
+        if (n > 256)
+            return Windows<typename Eng::Simd, C, MaskedEdges, Eng::kUnroll>::template long_window_field_to<W>(
+                pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    const MaskedEdges e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
+    FieldWriter<W>{pDst, dstBitOffset}(crc_bytes<Eng>(pSrc, n, 0, C::kShift, C{}, e));
+    return vekStatusOk;
+}
+
 // Window kernels only for the entries with a fixed CRC.
 template <class Eng, const auto& List, std::size_t I>
 constexpr WindowFn window_slot() {
     if constexpr (List[I].fixed != FixedCrc::none)
         return &crc_window<Eng, List, I>;
+    else
+        return nullptr;
+}
+template <class Eng, const auto& List, std::size_t I>
+constexpr WindowFieldFn window_field_slot() {
+    if constexpr (List[I].fixed != FixedCrc::none)
+        return &crc_window_field<Eng, List, I>;
     else
         return nullptr;
 }
@@ -900,7 +941,8 @@ constexpr KernelTableOf<sizeof...(I)> make_table(std::index_sequence<I...>) {
             &crc_record<Narrow>,
             {&crc_builtin<Wide, List, I>...},
             {&crc_builtin<Narrow, List, I>...},
-            {window_slot<Wide, List, I>()...}};
+            {window_slot<Wide, List, I>()...},
+            {window_field_slot<Wide, List, I>()...}};
 }
 
 // The table of a tier for the built-in polynomials of List: Wide is its

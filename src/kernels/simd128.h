@@ -127,8 +127,20 @@ VEK_INLINE __m128i shift_left_window(int r) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftWindow + 16 - r));
 }
 
+// The same windows with bit 7 flipped, a table of their own, so that a right
+// shift's control is one load.
+struct ShiftWindows {
+    uint8_t b[32];
+};
+constexpr ShiftWindows with_bit7_flipped(const uint8_t (&w)[32]) {
+    ShiftWindows t{};
+    for (int j = 0; j < 32; ++j) t.b[j] = static_cast<uint8_t>(w[j] ^ 0x80u);
+    return t;
+}
+alignas(32) constexpr ShiftWindows kShiftRightWindow = with_bit7_flipped(kShiftWindow);
+
 VEK_INLINE __m128i shift_right_window(int r) {  // shifts right by 16 - r bytes
-    return _mm_xor_si128(shift_left_window(r), _mm_set1_epi8(static_cast<char>(0x80)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftRightWindow.b + 16 - r));
 }
 
 // Partial step for the last r = 1..15 bytes of a message.  `a` covers every byte

@@ -7,13 +7,12 @@
 // seven on these cores, eight independent folds keep the multiplier busy.
 #include "kernels/fold.h"
 #include "kernels/pack_bits.h"
-#include "kernels/window_field.h"
 
 namespace vek::tier_pclmul_sse41 {
 
 using Fold = Engine<Simd128, 8>;
 constexpr KernelTable kKernels = make_table<Fold, Fold>();
-extern const KernelTable kTable = with_window_fields<kKernels>();
+extern const KernelTable kTable = kKernels;
 // The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
 

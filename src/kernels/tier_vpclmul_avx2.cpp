@@ -11,13 +11,12 @@
 #include "kernels/fold.h"
 #include "kernels/pack_bits.h"
 #include "kernels/simd256.h"
-#include "kernels/window_field.h"
 
 namespace vek::tier_vpclmul_avx2 {
 
 using Fold = Engine<Simd256, 4>;
 constexpr KernelTable kKernels = make_table<Fold, Fold>();
-extern const KernelTable kTable = with_window_fields<kKernels>();
+extern const KernelTable kTable = kKernels;
 // The companion's 64-bit frame, on the same engine.
 extern const Fold64Table kFold64 = make_fold64_table<Fold>();
 

@@ -13,14 +13,13 @@
 #include "kernels/fold.h"
 #include "kernels/pack_bits.h"
 #include "kernels/simd512.h"
-#include "kernels/window_field.h"
 
 namespace vek::tier_vpclmul_avx512 {
 
 using Wide = WindowEngine<Simd512Reflected>;
 using Narrow = Engine<Simd128, 8>;
 constexpr KernelTable kKernels = make_table<Wide, Narrow>();
-extern const KernelTable kTable = with_window_fields<kKernels>();
+extern const KernelTable kTable = kKernels;
 // The companion's 64-bit frame: four 512-bit accumulators from the
 // message's start (its record folds by 16 blocks), halved to two for the
 // merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as

@@ -17,14 +17,13 @@
 #include "kernels/fold.h"
 #include "kernels/pack_bits.h"
 #include "kernels/simd512.h"
-#include "kernels/window_field.h"
 
 namespace vek::tier_vpclmul_zen_avx512 {
 
 using Wide = WindowEngine<Simd512, 2>;
 using Narrow = Engine<Simd128, 8>;
 constexpr KernelTable kKernels = make_table<Wide, Narrow>();
-extern const KernelTable kTable = with_window_fields<kKernels>();
+extern const KernelTable kTable = kKernels;
 // The companion's 64-bit frame: four 512-bit accumulators from the
 // message's start (its record folds by 16 blocks), halved to two for the
 // merge; MSB-first blocks byte-reversed by VPSHUFB, reflected ones folded as

@@ -1,10 +1,12 @@
 // A bit window's CRC and the write of its destination field as one kernel,
 // so that the bit-window exports end by jumping to it instead of calling the
-// window kernel and writing the field after its return.  Each tier unit
-// completes its table with with_window_fields(): every window slot gets a
-// field-writing slot built on it, which the compiler sees through, so the
-// tier's window body, the window's bounds and masks and the field's stores are
-// one function.  Plain scalar code; the window bodies come from the tier.
+// window kernel and writing the field after its return.  The folding tiers
+// build their field slots in make_table() (fold.h) on FieldWriter below; the
+// table-driven tier completes its table with with_window_fields(): every
+// window slot gets a field-writing slot built on it, which the compiler sees
+// through, so the window body, the window's bounds and masks and the field's
+// stores are one function.  Plain scalar code; the window bodies come from
+// the tier.
 //
 // Offsets of 8 or more name no position of the first byte.  They are taken as
 // exact multiplication by 2^offset, truncated to the width of the mask or of
@@ -70,15 +72,27 @@ inline void write_field(uint8_t* dst, int32_t dstBitOffset, uint32_t crc) {
     store_low_bytes<whole + 1>(dst, merged);
 }
 
+// The field's destination, handed to a window kernel that writes the field
+// itself once its CRC is known (two registers: a kernel reached by a tail
+// jump takes it with the window's bytes and masks).
+template <int W>
+struct FieldWriter {
+    uint8_t* dst;
+    int32_t offset;
+    inline void operator()(uint32_t crc) const { write_field<W>(dst, offset, crc); }
+};
+
 // Window's CRC of the bit window, with the field of W bits written after it:
 // flattened into one body, so the window kernel's code is inlined here
 // whatever its size (it is a table slot of its own as well, which would keep
-// it out of line).
+// it out of line).  The folding tiers build their field slots themselves
+// (fold.h), so that their longest windows write the field at the end of the
+// out-of-line loop.
 template <WindowFn Window, int W>
 __attribute__((flatten)) vekStatus window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                                 int32_t dstBitOffset, int32_t bitLen) {
-    const uint32_t crc = Window(pSrc, window_bytes(bitLen), first_byte_mask(srcBitOffset), last_byte_mask(bitLen));
-    write_field<W>(pDst, dstBitOffset, crc);
+    FieldWriter<W>{pDst, dstBitOffset}(
+        Window(pSrc, window_bytes(bitLen), first_byte_mask(srcBitOffset), last_byte_mask(bitLen)));
     return vekStatusOk;
 }
 
