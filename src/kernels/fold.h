@@ -243,17 +243,20 @@ struct MaskedEdges {
 
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
-        return S::bit_and(raw, S::byte0_mask(first_mask));
+        if constexpr (S::kBytes == 64)
+            return S::bit_and(raw, S::byte0_mask(first_mask));
+        else
+            return S::template and_edge<false>(raw, first_mask);
     }
     template <class S>
     VEK_INLINE typename S::V last(typename S::V raw) const {
         if constexpr (S::kBytes == 64)
             return S::and_byte(raw, 63, last_mask);
         else
-            return S::bit_and(raw, S::top_byte_mask(last_mask));
+            return S::template and_edge<true>(raw, last_mask);
     }
     // The same on a value whose least significant byte is byte n-1.
-    VEK_INLINE __m128i last_of_value(__m128i v) const { return _mm_and_si128(v, Simd128::byte0_mask(last_mask)); }
+    VEK_INLINE __m128i last_of_value(__m128i v) const { return Simd128::and_edge<false>(v, last_mask); }
 };
 
 template <class S, int A>
@@ -751,15 +754,18 @@ struct Windows {
         return vekStatusOk;
     }
 
-    // A bit window of more than 256 bytes (built-in constants, I = 0) with
-    // its field of W bits written: a field slot's arguments as they came,
-    // so the slot reaches it by a bare tail jump; the masks are made here.
-    template <int W>
-    __attribute__((noinline)) static vekStatus long_window_field_to(const uint8_t* pSrc, int32_t srcBitOffset,
-                                                                    uint8_t* pDst, int32_t dstBitOffset,
-                                                                    int32_t bitLen) {
+    // A bit window of more than 32 bytes (built-in constants, I = 0) with
+    // its field of W bits written, the head alone (Long = false: up to 256
+    // bytes) or the windows' loop: a field slot's arguments as they came, so
+    // the slot reaches it by a bare tail jump and keeps no frame for the
+    // vectors; the masks are made here.
+    template <int W, bool Long>
+    __attribute__((noinline)) static vekStatus window_field_to(const uint8_t* pSrc, int32_t srcBitOffset,
+                                                               uint8_t* pDst, int32_t dstBitOffset, int32_t bitLen) {
         const E e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
-        FieldWriter<W>{pDst, dstBitOffset}(long_body(pSrc, window_bytes(bitLen), 0, C::kShift, C{}, e));
+        const int32_t n = window_bytes(bitLen);
+        FieldWriter<W>{pDst, dstBitOffset}(Long ? long_body(pSrc, n, 0, C::kShift, C{}, e)
+                                                : head_crc(pSrc, n, 0, C::kShift, C{}, e));
         return vekStatusOk;
     }
 
@@ -902,18 +908,19 @@ uint32_t crc_window(const uint8_t* p, int32_t n, uint8_t first_mask, uint8_t las
 }
 
 // A bit window's CRC with its field written (WindowFieldFn): windows of more
-// than 256 bytes leave by a tail jump to the loop, which writes the field
-// itself, so this body keeps nothing across a call.
+// than 32 bytes leave by a tail jump to the head or the loop, which write the
+// field themselves, so this body keeps nothing across a call.
 template <class Eng, const auto& List, std::size_t I>
 vekStatus crc_window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst, int32_t dstBitOffset,
                            int32_t bitLen) {
     using C = BuiltinConstants<List[I].poly>;
     constexpr int W = List[I].width;
     const int32_t n = window_bytes(bitLen);
-    if constexpr (Eng::kEndAligned)
-        if (n > 256)
-            return Windows<typename Eng::Simd, C, MaskedEdges, Eng::kUnroll>::template long_window_field_to<W>(
-                pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    if constexpr (Eng::kEndAligned) {
+        using Win = Windows<typename Eng::Simd, C, MaskedEdges, Eng::kUnroll>;
+        if (n > 256) return Win::template window_field_to<W, true>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+        if (n > 32) return Win::template window_field_to<W, false>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
+    }
     const MaskedEdges e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
     FieldWriter<W>{pDst, dstBitOffset}(crc_bytes<Eng>(pSrc, n, 0, C::kShift, C{}, e));
     return vekStatusOk;

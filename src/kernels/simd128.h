@@ -31,6 +31,19 @@ VEK_INLINE __m128i xor3_128(__m128i a, __m128i b, __m128i c) {
 #endif
 }
 
+// Keep masks for one edge byte of a 16- or 32-byte vector: all ones but byte
+// 0 (loaded from the start) or the last byte (loaded so that it ends at the
+// table's end).
+struct EdgeKeep {
+    uint8_t b[64];
+};
+constexpr EdgeKeep make_edge_keep() {
+    EdgeKeep t{};
+    for (int j = 1; j < 63; ++j) t.b[j] = 0xFF;
+    return t;
+}
+alignas(64) constexpr EdgeKeep kEdgeKeep = make_edge_keep();
+
 // The 16-byte vector type of the folding body: one block per vector.
 struct Simd128 {
     using V = __m128i;
@@ -66,6 +79,18 @@ struct Simd128 {
     // All ones but the top byte (byte 15), which is m.
     static VEK_INLINE V top_byte_mask(uint8_t m) {
         return _mm_set_epi64x(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1);
+    }
+    // v with byte 0 (Top = false) or byte 15 (Top = true) ANDed with m: with
+    // AVX-512 VL one broadcast and one ternary op v & (m | keep) on a keep
+    // mask from memory, in place of building the mask in registers.
+    template <bool Top>
+    static VEK_INLINE V and_edge(V v, uint8_t m) {
+#if defined(__AVX512VL__)
+        const V keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kEdgeKeep.b + (Top ? 48 : 0)));
+        return _mm_ternarylogic_epi32(v, _mm_set1_epi8(static_cast<char>(m)), keep, 0xE0);
+#else
+        return bit_and(v, Top ? top_byte_mask(m) : byte0_mask(m));
+#endif
     }
     // x added to the first block.
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm_xor_si128(v, x); }

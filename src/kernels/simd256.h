@@ -54,6 +54,16 @@ struct Simd256 {
     static VEK_INLINE V top_byte_mask(uint8_t m) {
         return _mm256_set_epi64x(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1, -1, -1);
     }
+    // As Simd128::and_edge: byte 0 or byte 31 ANDed with m.
+    template <bool Top>
+    static VEK_INLINE V and_edge(V v, uint8_t m) {
+#if defined(__AVX512VL__)
+        const V keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kEdgeKeep.b + (Top ? 32 : 0)));
+        return _mm256_ternarylogic_epi32(v, _mm256_set1_epi8(static_cast<char>(m)), keep, 0xE0);
+#else
+        return bit_and(v, Top ? top_byte_mask(m) : byte0_mask(m));
+#endif
+    }
     static VEK_INLINE V xor_first(V v, __m128i x) { return _mm256_xor_si256(v, _mm256_zextsi128_si256(x)); }
     static VEK_INLINE __m128i lo(V v) { return _mm256_castsi256_si128(v); }
     static VEK_INLINE __m128i hi(V v) { return _mm256_extracti128_si256(v, 1); }
