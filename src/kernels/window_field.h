@@ -36,9 +36,11 @@ constexpr int32_t window_bytes(int32_t bitLen) {
 // (0xFF << s) mod 2^8: bits s..7 of byte 0 stay (none for s >= 8).
 constexpr uint8_t first_byte_mask(int32_t s) { return static_cast<uint8_t>(0xFFu << (s < 8 ? s : 8)); }
 // 2^k - 1 for k = bitLen % 8 = 1..7: bits 0..k-1 of the last byte stay; k = 0
-// keeps it whole, which is 2^8 - 1, the same formula for k - 1 taken mod 8
-// (and (bitLen - 1) mod 8 is k - 1 mod 8, bitLen >= 1).
-constexpr uint8_t last_byte_mask(int32_t bitLen) { return static_cast<uint8_t>((2u << ((bitLen - 1) & 7)) - 1u); }
+// keeps it whole.  Both are 0xFF >> ((8 - k) mod 8), and (8 - k) mod 8 is
+// (-bitLen) mod 8, taken in unsigned arithmetic.
+constexpr uint8_t last_byte_mask(int32_t bitLen) {
+    return static_cast<uint8_t>(0xFFu >> ((0u - static_cast<uint32_t>(bitLen)) & 7u));
+}
 
 // The low N bytes of v at dst, little-endian, in stores of 1, 2 or 4 bytes
 // (three as two and one: a copy of an odd size may become a library call).
@@ -62,12 +64,12 @@ template <int W>
 inline void write_field(uint8_t* dst, int32_t dstBitOffset, uint32_t crc) {
     static_assert(W == 16 || W == 24, "fields of whole bytes plus an edge");
     constexpr std::size_t whole = W / 8;
-    const int shift = dstBitOffset < 40 ? dstBitOffset : 40;
-    const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
-    if (shift == 0) {
-        store_low_bytes<whole>(dst, word);
+    if (dstBitOffset == 0) {  // the common field: the CRC's bytes as they are
+        store_low_bytes<whole>(dst, crc);
         return;
     }
+    const int shift = dstBitOffset < 40 ? dstBitOffset : 40;
+    const auto word = static_cast<uint32_t>(uint64_t{crc} << shift);
     const uint32_t merged = word | dst[0] | (uint32_t{dst[whole]} << (8 * whole));
     store_low_bytes<whole + 1>(dst, merged);
 }
