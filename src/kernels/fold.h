@@ -894,7 +894,7 @@ vekStatus crc_builtin(const uint8_t* pSrc, uint32_t init, int32_t len, int32_t d
     // paths off into a function of their own, reached by a jump, four
     // instructions more on every message of up to 256 bytes.
     if constexpr (Eng::kEndAligned)
-        if (len > 256) [[unlikely]]
+        if (__builtin_expect(len > 256, 0))
             return Windows<typename Eng::Simd, C, PlainEdges, Eng::kUnroll>::long_crc_to(pSrc, init, len, degree,
                                                                                          pOptPoly, pCRC);
     *pCRC = crc_bytes<Eng>(pSrc, len, register_start(init, C::kShift), C::kShift, C{}, PlainEdges{});
