@@ -762,8 +762,8 @@ struct Windows {
     template <int W, bool Long>
     __attribute__((noinline)) static vekStatus window_field_to(const uint8_t* pSrc, int32_t srcBitOffset,
                                                                uint8_t* pDst, int32_t dstBitOffset, int32_t bitLen) {
-        const E e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
         const int32_t n = window_bytes(bitLen);
+        const E e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
         FieldWriter<W>{pDst, dstBitOffset}(Long ? long_body(pSrc, n, 0, C::kShift, C{}, e)
                                                 : head_crc(pSrc, n, 0, C::kShift, C{}, e));
         return vekStatusOk;
