@@ -108,11 +108,7 @@ VEK_INLINE __m128i load_head(const uint8_t* p, int n) {
     // 15 bytes below p, with the message's bytes on top, moved down by a byte
     // shuffle whose control 16-n+j wraps to the zeroed bytes for j >= n.  (Out
     // of line, the rare case made the common one set up a frame.)
-#if defined(__BMI2__)
-    const __mmask16 bytes = _cvtu32_mask16(_bzhi_u32(0xFFFFu, static_cast<unsigned>(n)));  // bits 0..n-1
-#else
     const auto bytes = static_cast<__mmask16>((1u << n) - 1u);
-#endif
     if (__builtin_expect((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16, 1))
         return _mm_maskz_loadu_epi8(bytes, p);
     // The address is formed as an integer: it may lie below the caller's buffer.
