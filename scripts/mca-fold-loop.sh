@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
 # mca-fold-loop.sh
 #
-# Models the library's 512-bit main folding loop with llvm-mca and prints
-# cycles per 256 bytes for each compiler (clang++, g++), each llvm-mca
-# (Debian's llvm-14 and llvm-19; missing ones are installed with apt-get) and
-# each processor model (icelake-server, sapphirerapids).  The loop is cut from
-# the compiler's -S output of src/kernels/tier_vpclmul_avx512.cpp, compiled
+# Models the library's main folding loops with llvm-mca and prints cycles
+# per pass (256 bytes on the 512-bit tier, 128 on the AVX2 tier) for each
+# compiler (clang++, g++), each llvm-mca (Debian's llvm-14 and llvm-19;
+# missing ones are installed with apt-get) and each processor model.  The
+# loops are cut from the compiler's -S output of the tier's unit, compiled
 # with that tier's flags: every basic block that a backward conditional jump
-# closes and that holds exactly eight 512-bit vpclmulqdq (one pass of four
-# accumulators over 256 bytes) within 64 lines (a longer stretch of merge
-# code that a jump happens to close is no loop), one per kernel that folds
-# (the generic CRC, the built-in 0x18BB7 constants, the bit windows).
+# closes and that holds exactly eight vpclmulqdq of the tier's width (one
+# pass of four accumulators) within 64 lines (a longer stretch of merge code
+# that a jump happens to close is no loop), one per kernel that folds (the
+# generic CRC, the built-in constants, the bit windows, the companion's
+# 64-bit frame).
 #
-# Environment: MCA_VERSIONS (default "14 19"), MCA_CPUS (default
-# "icelake-server sapphirerapids"), MCA_CXX (default "clang++ g++"),
-# MCA_ITERATIONS (default 1000), MCA_OUT (work directory, default a temporary
-# one), MCA_VERBOSE=1 (print each loop and llvm-mca's bottleneck analysis).
+# Environment: MCA_TIER (vpclmul_avx512, the default, modelled on
+# icelake-server and sapphirerapids; or vpclmul_avx2, modelled on znver3),
+# MCA_VERSIONS (default "14 19"), MCA_CPUS (default by tier), MCA_CXX
+# (default "clang++ g++"), MCA_ITERATIONS (default 1000), MCA_OUT (work
+# directory, default a temporary one), MCA_VERBOSE=1 (print each loop and
+# llvm-mca's bottleneck analysis).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-src=$here/src/kernels/tier_vpclmul_avx512.cpp
+tier=${MCA_TIER:-vpclmul_avx512}
+src=$here/src/kernels/tier_$tier.cpp
 versions=${MCA_VERSIONS:-14 19}
-cpus=${MCA_CPUS:-icelake-server sapphirerapids}
 compilers=${MCA_CXX:-clang++ g++}
 iterations=${MCA_ITERATIONS:-1000}
-# The tier's flags, as CMakeLists.txt gives them.
-flags=(-std=c++17 -O3 -DNDEBUG -I"$here/include" -I"$here/src" -mavx512f -mavx512cd -mavx512bw -mavx512dq
-  -mavx512vl -mavx2 -mbmi -mbmi2 -mpclmul -mvpclmulqdq -mgfni)
+# The tier's flags, as CMakeLists.txt gives them (with g++'s own tuning).
+common=(-std=c++17 -O3 -DNDEBUG -I"$here/include" -I"$here/src")
+case $tier in
+  vpclmul_avx512)
+    flags=("${common[@]}" -mavx512f -mavx512cd -mavx512bw -mavx512dq -mavx512vl -mavx2 -mbmi -mbmi2 -mpclmul
+      -mvpclmulqdq -mgfni)
+    reg=zmm pass=256 cpus=${MCA_CPUS:-icelake-server sapphirerapids} ;;
+  vpclmul_avx2)
+    flags=("${common[@]}" -msse4.1 -mpclmul -mavx2 -mbmi2 -mvpclmulqdq)
+    reg=ymm pass=128 cpus=${MCA_CPUS:-znver3} ;;
+  *) echo "mca-fold-loop: MCA_TIER is vpclmul_avx512 or vpclmul_avx2" >&2; exit 2 ;;
+esac
+gnu_flags=(-fno-code-hoisting -mno-avx256-split-unaligned-load -mno-avx256-split-unaligned-store)
 [ $# -eq 0 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 
 need_pkgs=()
@@ -52,15 +65,15 @@ else
 fi
 
 # extract_loops FILE.s DIR: DIR/loop_N.s for every block closed by a backward
-# conditional jump that holds exactly eight zmm vpclmulqdq.
+# conditional jump that holds exactly eight vpclmulqdq on $reg registers.
 extract_loops() {
-  awk -v dir="$2" '
+  awk -v dir="$2" -v reg="$reg" '
     /^[A-Za-z_][A-Za-z0-9_.$]*:/ { fn = substr($1, 1, length($1) - 1); n = 0; delete seen; next }
     { line[++n] = $0 }
     /^\.L[A-Za-z0-9_]+:/ { seen[substr($1, 1, index($1, ":") - 1)] = n }
     $1 ~ /^j[a-z]+$/ && $1 != "jmp" && ($2 in seen) {
       muls = 0
-      for (i = seen[$2] + 1; i <= n; ++i) if (line[i] ~ /vpclmul.*zmm/) ++muls
+      for (i = seen[$2] + 1; i <= n; ++i) if (line[i] ~ ("vpclmul.*" reg)) ++muls
       if (muls == 8 && n - seen[$2] <= 64) {
         f = dir "/loop_" (++count) ".s"
         print "loop_" count, fn > (dir "/functions.txt")
@@ -76,9 +89,11 @@ variants=()
 for c in $compilers; do
   d=$out/$c
   mkdir -p "$d"
-  "$c" "${flags[@]}" -S -o "$d/tier.s" "$src"
+  extra=()
+  [ "$c" = g++ ] && extra=("${gnu_flags[@]}")
+  "$c" "${flags[@]}" "${extra[@]}" -S -o "$d/tier.s" "$src"
   extract_loops "$d/tier.s" "$d"
-  ls "$d"/loop_*.s >/dev/null 2>&1 || { echo "mca-fold-loop: $c: no 256-byte folding loop found" >&2; exit 1; }
+  ls "$d"/loop_*.s >/dev/null 2>&1 || { echo "mca-fold-loop: $c: no $pass-byte folding loop found" >&2; exit 1; }
   for f in "$d"/loop_*.s; do
     name=$(basename "$f" .s)
     [[ " ${variants[*]-} " == *" $name "* ]] || variants+=("$name")
@@ -104,7 +119,7 @@ for c in $compilers; do
   done
 done
 
-printf '\nllvm-mca cycles per 256 bytes (%s iterations of the loop block)\n\n' "$iterations"
+printf '\nllvm-mca cycles per %s bytes, tier %s (%s iterations of the loop block)\n\n' "$pass" "$tier" "$iterations"
 header="| loop | compiler |"
 rule="|---|---|"
 for v in $versions; do
