@@ -243,17 +243,11 @@ struct MaskedEdges {
 
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
-        if constexpr (S::kBytes == 64)
-            return S::bit_and(raw, S::byte0_mask(first_mask));
-        else
-            return S::template and_edge<false>(raw, first_mask);
+        return S::template and_edge<false>(raw, first_mask);
     }
     template <class S>
     VEK_INLINE typename S::V last(typename S::V raw) const {
-        if constexpr (S::kBytes == 64)
-            return S::and_byte(raw, 63, last_mask);
-        else
-            return S::template and_edge<true>(raw, last_mask);
+        return S::template and_edge<true>(raw, last_mask);
     }
     // The same on a value whose least significant byte is byte n-1.
     VEK_INLINE __m128i last_of_value(__m128i v) const { return Simd128::and_edge<false>(v, last_mask); }
@@ -603,7 +597,7 @@ struct Windows {
             V raw = B::load(p);
             if constexpr (kWithInit)
                 if (i != 0) raw = B::bit_xor(raw, B::word_first(i));
-            if constexpr (E::kMasks) raw = B::and_byte(raw, 0, e.first_mask);
+            if constexpr (E::kMasks) raw = B::template and_edge<false>(raw, e.first_mask);
             acc[4 - K] = B::up_reversed(raw, 64 - before);
             const uint8_t* end = p + h;
             VEK_EACH_LANE

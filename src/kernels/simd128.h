@@ -31,15 +31,15 @@ VEK_INLINE __m128i xor3_128(__m128i a, __m128i b, __m128i c) {
 #endif
 }
 
-// Keep masks for one edge byte of a 16- or 32-byte vector: all ones but byte
-// 0 (loaded from the start) or the last byte (loaded so that it ends at the
-// table's end).
+// Keep masks for one edge byte of a 16-, 32- or 64-byte vector: all ones but
+// byte 0 (loaded from the start) or the last byte (loaded so that it ends at
+// the table's end).
 struct EdgeKeep {
-    uint8_t b[64];
+    uint8_t b[128];
 };
 constexpr EdgeKeep make_edge_keep() {
     EdgeKeep t{};
-    for (int j = 1; j < 63; ++j) t.b[j] = 0xFF;
+    for (int j = 1; j < 127; ++j) t.b[j] = 0xFF;
     return t;
 }
 alignas(64) constexpr EdgeKeep kEdgeKeep = make_edge_keep();
@@ -86,7 +86,7 @@ struct Simd128 {
     template <bool Top>
     static VEK_INLINE V and_edge(V v, uint8_t m) {
 #if defined(__AVX512VL__)
-        const V keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kEdgeKeep.b + (Top ? 48 : 0)));
+        const V keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kEdgeKeep.b + (Top ? 112 : 0)));
         return _mm_ternarylogic_epi32(v, _mm_set1_epi8(static_cast<char>(m)), keep, 0xE0);
 #else
         return bit_and(v, Top ? top_byte_mask(m) : byte0_mask(m));

@@ -58,7 +58,7 @@ struct Simd256 {
     template <bool Top>
     static VEK_INLINE V and_edge(V v, uint8_t m) {
 #if defined(__AVX512VL__)
-        const V keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kEdgeKeep.b + (Top ? 32 : 0)));
+        const V keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(kEdgeKeep.b + (Top ? 96 : 0)));
         return _mm256_ternarylogic_epi32(v, _mm256_set1_epi8(static_cast<char>(m)), keep, 0xE0);
 #else
         return bit_and(v, Top ? top_byte_mask(m) : byte0_mask(m));

@@ -145,13 +145,6 @@ struct Simd512 {
     static VEK_INLINE V zero() { return _mm512_setzero_si512(); }
     static VEK_INLINE V bit_xor(V a, V b) { return _mm512_xor_si512(a, b); }
     static VEK_INLINE V bit_and(V a, V b) { return _mm512_and_si512(a, b); }
-    static VEK_INLINE V byte0_mask(uint8_t m) {
-        return _mm512_set_epi64(-1, -1, -1, -1, -1, -1, -1, static_cast<long long>(~uint64_t{0xFF} | m));
-    }
-    static VEK_INLINE V top_byte_mask(uint8_t m) {
-        return _mm512_set_epi64(static_cast<long long>(~(uint64_t{0xFF} << 56) | (uint64_t{m} << 56)), -1, -1, -1, -1,
-                                -1, -1, -1);
-    }
     static VEK_INLINE V xor_first(V v, __m128i x) {
         return _mm512_xor_si512(v, _mm512_zextsi128_si512(x));
     }
@@ -192,6 +185,13 @@ struct Simd512 {
     // whatever last wrote it, often the previous call's end).
     static VEK_INLINE V and_byte(V v, int pos, uint8_t m) {
         return _mm512_mask_mov_epi8(v, __mmask64{1} << pos, _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(m))));
+    }
+    // v with byte 0 (Top = false) or byte 63 (Top = true) ANDed with m: one
+    // broadcast and one ternary op v & (m | keep), the keep mask from memory.
+    template <bool Top>
+    static VEK_INLINE V and_edge(V v, uint8_t m) {
+        return _mm512_ternarylogic_epi32(v, _mm512_set1_epi8(static_cast<char>(m)),
+                                         _mm512_load_si512(kEdgeKeep.b + (Top ? 64 : 0)), 0xE0);
     }
     // The four bytes of w, most significant first, at byte positions q..q+3
     // of a vector and the next one (0 <= q <= 63): word_at the part in the
