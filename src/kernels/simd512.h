@@ -53,6 +53,14 @@ constexpr ByteIndex make_pair_reversal() {
     return t;
 }
 alignas(64) constexpr ByteIndex kPairReversal = make_pair_reversal();
+// All zeros but byte 48, the lowest byte of a vector's last block value
+// (Simd512::xor_last_byte).
+constexpr ByteIndex make_last_block_byte() {
+    ByteIndex t{};
+    t.b[48] = 0xFF;
+    return t;
+}
+alignas(64) constexpr ByteIndex kLastBlockByte = make_last_block_byte();
 
 // Lane j (bits 128j..128j+127) holds block j of the 64 bytes.  GCC 12 builds
 // the 512-bit casts and unmasked extracts on an "undefined" operand that
@@ -113,7 +121,9 @@ struct Simd512 {
     // v with x added onto its byte 48, the lowest byte of its last block
     // value: raw byte 63 of a vector.
     static VEK_INLINE V xor_last_byte(V v, uint8_t x) {
-        return _mm512_xor_si512(v, _mm512_maskz_inserti32x4(0xFFFF, _mm512_setzero_si512(), _mm_cvtsi32_si128(x), 3));
+        // v ^ (x broadcast & byte 48 only): one broadcast, one ternary op.
+        return _mm512_ternarylogic_epi32(v, _mm512_set1_epi8(static_cast<char>(x)), _mm512_load_si512(kLastBlockByte.b),
+                                         0x78);
     }
     // The two blocks of a 256-bit a times the multipliers of their low and
     // high halves, added (fold_xor's products without b).
