@@ -241,6 +241,11 @@ struct MaskedEdges {
     static constexpr bool kMasks = true;
     uint8_t first_mask, last_mask;
 
+    // Those of the window srcBitOffset .. bitLen-1 (window_field.h).
+    static VEK_INLINE MaskedEdges of_window(int32_t srcBitOffset, int32_t bitLen) {
+        return {first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
+    }
+
     template <class S>
     VEK_INLINE typename S::V first(typename S::V raw) const {
         return S::template and_edge<false>(raw, first_mask);
@@ -757,9 +762,9 @@ struct Windows {
     __attribute__((noinline)) static vekStatus window_field_to(const uint8_t* pSrc, int32_t srcBitOffset,
                                                                uint8_t* pDst, int32_t dstBitOffset, int32_t bitLen) {
         const int32_t n = window_bytes(bitLen);
-        const E e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
-        FieldWriter<W>{pDst, dstBitOffset}(Long ? long_body(pSrc, n, 0, C::kShift, C{}, e)
-                                                : head_crc(pSrc, n, 0, C::kShift, C{}, e));
+        const E e = E::of_window(srcBitOffset, bitLen);
+        write_field<W>(pDst, dstBitOffset,
+                       Long ? long_body(pSrc, n, 0, C::kShift, C{}, e) : head_crc(pSrc, n, 0, C::kShift, C{}, e));
         return vekStatusOk;
     }
 
@@ -915,8 +920,8 @@ vekStatus crc_window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* p
         if (n > 256) return Win::template window_field_to<W, true>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
         if (n > 32) return Win::template window_field_to<W, false>(pSrc, srcBitOffset, pDst, dstBitOffset, bitLen);
     }
-    const MaskedEdges e{first_byte_mask(srcBitOffset), last_byte_mask(bitLen)};
-    FieldWriter<W>{pDst, dstBitOffset}(crc_bytes<Eng>(pSrc, n, 0, C::kShift, C{}, e));
+    write_field<W>(pDst, dstBitOffset,
+                   crc_bytes<Eng>(pSrc, n, 0, C::kShift, C{}, MaskedEdges::of_window(srcBitOffset, bitLen)));
     return vekStatusOk;
 }
 

@@ -1,7 +1,7 @@
 // A bit window's CRC and the write of its destination field as one kernel,
 // so that the bit-window exports end by jumping to it instead of calling the
 // window kernel and writing the field after its return.  The folding tiers
-// build their field slots in make_table() (fold.h) on FieldWriter below; the
+// build their field slots in make_table() (fold.h) on write_field below; the
 // table-driven tier completes its table with with_window_fields(): every
 // window slot gets a field-writing slot built on it, which the compiler sees
 // through, so the window body, the window's bounds and masks and the field's
@@ -74,16 +74,6 @@ inline void write_field(uint8_t* dst, int32_t dstBitOffset, uint32_t crc) {
     store_low_bytes<whole + 1>(dst, merged);
 }
 
-// The field's destination, handed to a window kernel that writes the field
-// itself once its CRC is known (two registers: a kernel reached by a tail
-// jump takes it with the window's bytes and masks).
-template <int W>
-struct FieldWriter {
-    uint8_t* dst;
-    int32_t offset;
-    inline void operator()(uint32_t crc) const { write_field<W>(dst, offset, crc); }
-};
-
 // Window's CRC of the bit window, with the field of W bits written after it:
 // flattened into one body, so the window kernel's code is inlined here
 // whatever its size (it is a table slot of its own as well, which would keep
@@ -93,8 +83,8 @@ struct FieldWriter {
 template <WindowFn Window, int W>
 __attribute__((flatten)) vekStatus window_field(const uint8_t* pSrc, int32_t srcBitOffset, uint8_t* pDst,
                                                 int32_t dstBitOffset, int32_t bitLen) {
-    FieldWriter<W>{pDst, dstBitOffset}(
-        Window(pSrc, window_bytes(bitLen), first_byte_mask(srcBitOffset), last_byte_mask(bitLen)));
+    write_field<W>(pDst, dstBitOffset,
+                   Window(pSrc, window_bytes(bitLen), first_byte_mask(srcBitOffset), last_byte_mask(bitLen)));
     return vekStatusOk;
 }
 
