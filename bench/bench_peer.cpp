@@ -12,6 +12,9 @@
 // Every export runs on the shipped module with the real feature layer; beside
 // each, its kernel is called directly (the static archive's copy of the same
 // objects), so export minus kernel is the cost of the export's own work.
+// For CRC-32 a third column is the least any export can cost that asks the
+// feature query on every call: the query (libvekcore's, through the GOT) and
+// the kernel its answer picks, with no check and no lookup of the polynomial.
 // Two modes: throughput (independent calls) and latency (each call's input
 // depends on the previous result: init where the function takes one, else the
 // source address).  Each round times every function once over the same
@@ -34,6 +37,7 @@
 #include "kernel_choice.h"
 #include "dispatch/dispatch.h"
 #include "kernels/records.h"
+#include "vekcore.h"
 #include "vekez4.h"
 
 namespace {
@@ -81,16 +85,34 @@ uint32_t call_isal32(const uint8_t* p, int32_t n, uint32_t x, const void* ctx) {
 uint32_t call_isal16(const uint8_t* p, int32_t n, uint32_t x, const void* ctx) {
     return reinterpret_cast<IsalCrc16>(const_cast<void*>(ctx))(static_cast<uint16_t>(x), p, static_cast<uint64_t>(n));
 }
+// The exports are called as the peers are, through a pointer to the
+// function itself: a call through the PLT would add a jump that the peers'
+// columns and the kernels' do not pay.
+struct GenericCall {
+    decltype(&veksCRC_8u) fn;
+    uint64_t poly;
+    const vekCRCOptPoly* rec;
+};
 uint32_t call_generic(const uint8_t* p, int32_t n, uint32_t x, const void* ctx) {
-    const uint64_t poly = *static_cast<const uint64_t*>(ctx);
+    const auto* g = static_cast<const GenericCall*>(ctx);
     uint32_t crc = 0;
-    veksCRC_8u(p, n, poly, poly == kRecordPoly ? &g_record : nullptr, x, &crc);
+    g->fn(p, n, g->poly, g->rec, x, &crc);
     return crc;
 }
 template <int Entry>
 uint32_t call_builtin_kernel(const uint8_t* p, int32_t n, uint32_t x, const void*) {
     uint32_t crc = 0;
     g_table->builtin[Entry](p, x, n, vek::gf2::degree_of(vek::crcOptPolyTable[Entry].poly), nullptr, &crc);
+    return crc;
+}
+// The query every export asks (as the module does, libvekcore's function
+// through its address, no PLT), then the engine its answer picks.
+decltype(&ownGetFeature) g_query = nullptr;
+template <int Entry>
+uint32_t call_query_kernel(const uint8_t* p, int32_t n, uint32_t x, const void*) {
+    uint32_t crc = 0;
+    const vek::CrcFn k = g_query(vekCpuVpclmul) != 0 ? g_table->builtin[Entry] : g_table->builtin_narrow[Entry];
+    k(p, x, n, vek::gf2::degree_of(vek::crcOptPolyTable[Entry].poly), nullptr, &crc);
     return crc;
 }
 // A fixed CRC's kernel as its export calls it, from a zero register: a
@@ -107,16 +129,15 @@ uint32_t call_record_kernel(const uint8_t* p, int32_t n, uint32_t x, const void*
     g_table->crc(p, x, n, 32, &g_record, &crc);
     return crc;
 }
-template <vekStatus (*Fn)(const uint8_t*, int32_t, uint32_t*)>
-uint32_t call_fixed(const uint8_t* p, int32_t n, uint32_t, const void*) {
+uint32_t call_fixed(const uint8_t* p, int32_t n, uint32_t, const void* ctx) {
     uint32_t crc = 0;
-    Fn(p, n, &crc);
+    reinterpret_cast<decltype(&veksCRC24a_8u)>(const_cast<void*>(ctx))(p, n, &crc);
     return crc;
 }
 // The window of all n bytes less three bits at each end: both edge masks.
-uint32_t call_window16(const uint8_t* p, int32_t n, uint32_t, const void*) {
+uint32_t call_window16(const uint8_t* p, int32_t n, uint32_t, const void* ctx) {
     uint8_t field[4] = {};
-    veksCRC16_1u(p, 3, field, 0, 8 * n - 3);
+    reinterpret_cast<decltype(&veksCRC16_1u)>(const_cast<void*>(ctx))(p, 3, field, 0, 8 * n - 3);
     // Read as the bytes were written: a wider load would wait for the byte
     // stores to retire instead of taking their values.
     return field[0] | (uint32_t{field[1]} << 8);
@@ -287,12 +308,26 @@ int main(int argc, char** argv) {
         cs.push_back({name, exp, ctx, init});
         cs.push_back({std::string(name) + " kernel", kernel, nullptr, init, static_cast<int>(cs.size()) - 1});
     };
-    add_pair("CRC_8u crc32", call_generic, &kCrc32, true, call_builtin_kernel<6>);
-    add_pair("CRC_8u 18BB7", call_generic, &kT10Dif, true, call_builtin_kernel<2>);
-    add_pair("CRC_8u record", call_generic, &kRecordPoly, true, call_record_kernel);
-    add_pair("CRC24a_8u", call_fixed<veksCRC24a_8u>, nullptr, false, call_fixed_kernel<3>);
-    add_pair("CRC16_8u", call_fixed<veksCRC16_8u>, nullptr, false, call_fixed_kernel<0>);
-    add_pair("CRC16_1u", call_window16, nullptr, false, call_window16_kernel);
+    // The module's functions as the dynamic linker resolved them.
+    const auto exported = [](const char* name) {
+        void* f = dlsym(RTLD_DEFAULT, name);
+        if (f == nullptr) {
+            std::fprintf(stderr, "bench_peer: %s not found (%s)\n", name, dlerror());
+            std::exit(1);
+        }
+        return f;
+    };
+    const auto crc_8u = reinterpret_cast<decltype(&veksCRC_8u)>(exported("veksCRC_8u"));
+    g_query = reinterpret_cast<decltype(&ownGetFeature)>(exported("ownGetFeature"));
+    const GenericCall crc32{crc_8u, kCrc32, nullptr}, t10dif{crc_8u, kT10Dif, nullptr},
+        record{crc_8u, kRecordPoly, &g_record};
+    add_pair("CRC_8u crc32", call_generic, &crc32, true, call_builtin_kernel<6>);
+    cs.push_back({"CRC_8u crc32 query+kernel", call_query_kernel<6>, nullptr, true, static_cast<int>(cs.size()) - 2});
+    add_pair("CRC_8u 18BB7", call_generic, &t10dif, true, call_builtin_kernel<2>);
+    add_pair("CRC_8u record", call_generic, &record, true, call_record_kernel);
+    add_pair("CRC24a_8u", call_fixed, exported("veksCRC24a_8u"), false, call_fixed_kernel<3>);
+    add_pair("CRC16_8u", call_fixed, exported("veksCRC16_8u"), false, call_fixed_kernel<0>);
+    add_pair("CRC16_1u", call_window16, exported("veksCRC16_1u"), false, call_window16_kernel);
     const int reference = peer != nullptr ? 0 : -1;
 
     const double cpt = vekbench::core_cycles_per_tick();
@@ -323,10 +358,11 @@ int main(int argc, char** argv) {
         } else {
             std::printf("# no libdeflate 1.25: ratios not printed\n");
         }
-        std::printf("\n## %s: export minus its kernel, core cycles (median of the rounds' differences)\n\n", what);
+        std::printf("\n## %s: export minus its kernel (or minus the query and its kernel), core cycles (median of the rounds' differences)\n\n", what);
         std::printf("| bytes |");
         for (const Candidate& c : cs)
-            if (c.export_of >= 0) std::printf(" %s |", cs[c.export_of].name.c_str());
+            if (c.export_of >= 0)
+                std::printf(" %s - %s |", cs[c.export_of].name.c_str(), c.name.c_str() + cs[c.export_of].name.size() + 1);
         std::printf("\n|---|");
         for (const Candidate& c : cs)
             if (c.export_of >= 0) std::printf("---|");
