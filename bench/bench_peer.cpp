@@ -13,8 +13,9 @@
 // each, its kernel is called directly (the static archive's copy of the same
 // objects), so export minus kernel is the cost of the export's own work.
 // For CRC-32 a third column is the least any export can cost that asks the
-// feature query on every call: the query (libvekcore's, through the GOT) and
-// the kernel its answer picks, with no check and no lookup of the polynomial.
+// feature query on every call: libvekcore's query called through its address
+// (as the module calls it through its GOT entry), then the kernel its answer
+// picks, with no check and no lookup of the polynomial.
 // Two modes: throughput (independent calls) and latency (each call's input
 // depends on the previous result: init where the function takes one, else the
 // source address).  Each round times every function once over the same
